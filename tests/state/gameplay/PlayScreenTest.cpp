@@ -1678,16 +1678,7 @@ TEST_F(PlayStateScreenTest, ThePlainRoomsRingsAndSpectatorsShowFromTheStart) {
         EXPECT_EQ(text("looker0"), "first");
         EXPECT_EQ(text("looker1"), "second");
         EXPECT_EQ(text("looker2"), "");
-        // The tilted field's chat area, moved up over the song panel, is not the rings' matter.
-        std::vector<std::string> problems;
-        for (const std::string& problem : CheckLayers("play_rings_and_spectators", {}, {})) {
-            if (f.direction == 0 || problem.find("NVM_RING") != std::string::npos ||
-                problem.find("nvm_ring") != std::string::npos ||
-                problem.find("looker") != std::string::npos) {
-                problems.push_back(problem);
-            }
-        }
-        EXPECT_EQ(problems, std::vector<std::string>{});
+        EXPECT_EQ(CheckLayers("play_rings_and_spectators", {}, {}), std::vector<std::string>{});
         play.reset();
         m_ui.ResetAllLayers();
     }
