@@ -382,8 +382,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // worth apart, the time left counts, and the stage's camera, waves and dancer move on the
     // clock and show through the see-through panels.
     {"song", MaskAllBut({
-                 {474, 10, 668, 36},    // the song bar's name and level
-                 {600, 50, 792, 110},   // the ranking's head and first row
+                 {474, 40, 668, 66},    // the song bar's name and level
+                 {600, 78, 792, 138},   // the ranking's head and first row
                  {56, 574, 288, 592},   // the life gauge, clear of the lane flashes' feet
                  {308, 560, 460, 590},  // the score
                  {474, 568, 790, 592},  // the chat line
@@ -402,8 +402,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // Five sample players beside the player in the first formation, with their pets and the
     // baby, each under its name tag; compared as the song is, by its opaque panels.
     {"song_six", MaskAllBut({
-                     {474, 10, 668, 36},
-                     {600, 50, 792, 110},
+                     {474, 40, 668, 66},
+                     {600, 78, 792, 138},
                      {56, 574, 288, 592},
                      {308, 560, 460, 590},
                      {474, 568, 790, 592},

@@ -108,6 +108,17 @@ void ApplyPlayKeyMap(uint8_t keyMode) {
     }
 }
 
+// The nicknames of the room's spectator seats, in seat order, empty seats skipped.
+std::vector<std::string> SpectatorNames(const CRoomData& record) {
+    std::vector<std::string> names;
+    for (int seat = ROOM_PLAY_SEATS; seat < ROOM_SEATS; ++seat) {
+        if (const CPlayerInfo* const player = record.GetSeatPlayer(seat)) {
+            names.emplace_back(TextOf(player->nickname));
+        }
+    }
+    return names;
+}
+
 PlayStateRoom PlayStateRoomOfRecord() {
     PlayStateRoom room;
     const CRoomData* const record = g_pRoomData;
@@ -166,11 +177,7 @@ PlayStateRoom PlayStateRoomOfRecord() {
         room.looks[seat].carrier  = player->specialFlags[PLAYER_FLAG_CARRIER] != 0;
         room.looks[seat].handProp = player->specialFlags[PLAYER_FLAG_HAND_PROP] != 0;
     }
-    for (int seat = ROOM_PLAY_SEATS; seat < ROOM_SEATS; ++seat) {
-        if (const CPlayerInfo* const player = record->GetSeatPlayer(seat)) {
-            room.spectators.emplace_back(TextOf(player->nickname));
-        }
-    }
+    room.spectators = SpectatorNames(*record);
     room.formation = record->m_formation;
     if (record->m_teamMode == 5) {
         room.itemTable   = record->m_teamMode5Table;
@@ -289,6 +296,11 @@ void CStateGameplay::Construct() {
         if (g_pRoomData != nullptr && IsSeat(seat)) {
             g_pRoomData->m_seatPlayers[seat] = nullptr;
             g_pRoomData->m_seatStates[seat]  = SEAT_OPEN;
+        }
+    };
+    hooks.refreshSpectators = [this] {
+        if (m_screen != nullptr && g_pRoomData != nullptr) {
+            m_screen->ShowSpectators(SpectatorNames(*g_pRoomData));
         }
     };
     hooks.giftRecords = [this](PlayGiftOutcome outcome) { OnGiftRecords(outcome); };

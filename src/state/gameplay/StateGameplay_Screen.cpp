@@ -515,15 +515,12 @@ void CPlayScreen::BuildChatAndSeats() {
         Find("hp" + std::to_string(seat) + "_progress");
     }
     Find("Playersandlookers");
-    size_t written = 0;
-    for (int i = 0; i < 10; ++i) {
-        if (auto* const looker = FindAs<Ctl2D::CCtlLabel>("looker" + std::to_string(i))) {
-            Shadow(looker, 1, kBlackShadow);
-            looker->SetText(static_cast<size_t>(i) < s.spectators.size() ? s.spectators[i] : "");
-        }
+    for (size_t i = 0; i < m_lookers.size(); ++i) {
+        m_lookers[i] = FindAs<Ctl2D::CCtlLabel>("looker" + std::to_string(i));
+        Shadow(m_lookers[i], 1, kBlackShadow);
     }
-    written = std::min<size_t>(s.spectators.size(), 10);
-    Show(Find("lookerTitle"), written > 0);
+    m_lookerTitle = Find("lookerTitle");
+    ShowSpectators(s.spectators);
 
     Find("MusicAttr");
     CCtlEventSink* const musicName = Find("musicname");
@@ -950,6 +947,15 @@ void CPlayScreen::HideSeat(size_t slot, bool nameTag) {
     if (nameTag) {
         Show(m_nameTags[slot], false);
     }
+}
+
+void CPlayScreen::ShowSpectators(const std::vector<std::string>& names) {
+    for (size_t i = 0; i < m_lookers.size(); ++i) {
+        if (m_lookers[i] != nullptr) {
+            m_lookers[i]->SetText(i < names.size() ? names[i] : "");
+        }
+    }
+    Show(m_lookerTitle, !names.empty());
 }
 
 void CPlayScreen::PlaceNameTag(size_t slot, float x, float y) {

@@ -229,6 +229,8 @@ public:
     }
     // The text a name label shows, empty for a slot without one.
     std::string NameTagText(size_t slot) const;
+    // The spectator list: the names from the first label on, the title while there is one.
+    void ShowSpectators(const std::vector<std::string>& names);
     // The server's start of the dance: the play window, full own gauges, an empty rank panel.
     void ShowDanceStart();
     // The fixed-view option holds the first fixed camera from the dance's start on.
@@ -290,6 +292,8 @@ private:
     std::array<Ctl2D::CCtlEventSink*, 2>                       m_ringSlots{};
     std::array<std::array<Ctl2D::CCtlWindow*, PLAY_SEATS>, 46> m_seatOverlay{};
     std::array<Ctl2D::CCtlWindow*, 16>                         m_nameTags{};
+    std::array<Ctl2D::CCtlLabel*, 10>                          m_lookers{};
+    Ctl2D::CCtlEventSink*                                      m_lookerTitle = nullptr;
     std::array<Ctl2D::CCtlWindow*, PLAY_SEATS>                 m_nameLabels{}, m_ownMarkers{};
     uint16_t                                                   m_songLevel = 0;
     std::array<TexFrame, PLAY_LEAN_FRAMES>                     m_leanFrames{};

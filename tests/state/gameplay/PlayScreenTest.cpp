@@ -35,6 +35,7 @@
 #include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
+#include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
 #include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay.h"
@@ -1678,16 +1679,7 @@ TEST_F(PlayStateScreenTest, ThePlainRoomsRingsAndSpectatorsShowFromTheStart) {
         EXPECT_EQ(text("looker0"), "first");
         EXPECT_EQ(text("looker1"), "second");
         EXPECT_EQ(text("looker2"), "");
-        // The tilted field's chat area, moved up over the song panel, is not the rings' matter.
-        std::vector<std::string> problems;
-        for (const std::string& problem : CheckLayers("play_rings_and_spectators", {}, {})) {
-            if (f.direction == 0 || problem.find("NVM_RING") != std::string::npos ||
-                problem.find("nvm_ring") != std::string::npos ||
-                problem.find("looker") != std::string::npos) {
-                problems.push_back(problem);
-            }
-        }
-        EXPECT_EQ(problems, std::vector<std::string>{});
+        EXPECT_EQ(CheckLayers("play_rings_and_spectators", {}, {}), std::vector<std::string>{});
         play.reset();
         m_ui.ResetAllLayers();
     }
@@ -1915,6 +1907,37 @@ TEST_F(PlayStateScreenTest, TheNameTagsFollowTheDancersWhenAPlayerLeaves) {
         EXPECT_FALSE(screen.NameTag(1)->IsShownFlag());
         play.reset();
         m_ui.ResetAllLayers();
+    }
+}
+
+// A spectator who leaves during the song leaves the spectator list: the names still there close
+// up from the first label, and the title goes once the last one is gone.
+TEST_F(PlayStateScreenTest, TheSpectatorListFollowsTheSpectatorsWhoLeave) {
+    CRoomData   record;
+    CPlayerInfo watchers[3];
+    const std::pair<uint8_t, const char*> seated[] = {{6, "first"}, {8, "second"}, {9, "third"}};
+    PlayStateRoom room;
+    for (size_t i = 0; i < std::size(seated); ++i) {
+        SetText(watchers[i].nickname, seated[i].second);
+        record.m_seatPlayers[seated[i].first] = &watchers[i];
+        room.spectators.emplace_back(seated[i].second);
+    }
+    CPlayScreen* const screen = Start(room).GetScreen();
+    ASSERT_NE(screen, nullptr);
+    const auto text = [screen](int i) {
+        const auto* const label =
+            dynamic_cast<const Ctl2D::CCtlLabel*>(screen->Control("looker" + std::to_string(i)));
+        return label != nullptr ? std::string(label->GetText()) : std::string("(none)");
+    };
+    const struct {
+        uint8_t                  seat;
+        std::vector<std::string> shown;
+    } leaves[] = {{8, {"first", "third", ""}}, {6, {"third", "", ""}}, {9, {"", "", ""}}};
+    for (const auto& leave : leaves) {
+        SCOPED_TRACE("seat " + std::to_string(leave.seat) + " leaves");
+        Deliver(MsgWriter(MSG_ROOM_PLAYER_LEFT).u8(leave.seat).Get());
+        EXPECT_EQ((std::vector<std::string>{text(0), text(1), text(2)}), leave.shown);
+        EXPECT_EQ(screen->Control("lookerTitle")->IsShownFlag(), !leave.shown[0].empty());
     }
 }
 
