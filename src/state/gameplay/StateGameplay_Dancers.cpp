@@ -596,10 +596,12 @@ bool PlayLoadHeadPicture(PlayHeadFrames& frames, PlayHeadIndex& index, uint8_t s
 }
 
 void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames,
-                          PlayHeadIndex& index, uint32_t shownMs, const TexFrame& blank) {
+                          PlayHeadIndex& index, uint32_t shownMs, const TexFrame& blank,
+                          std::array<const CDancer*, 2> leftAlone) {
     for (uint32_t slot = 0; slot < session.dancerCount && slot < PLAY_SEATS; ++slot) {
         CDancer* const dancer = session.slots[slot].get();
-        if (dancer == nullptr || dancer->headBillboard == nullptr || frames[slot].empty()) {
+        if (dancer == nullptr || dancer->headBillboard == nullptr || frames[slot].empty() ||
+            dancer == leftAlone[0] || dancer == leftAlone[1]) {
             continue;
         }
         const std::optional<uint32_t> next =
@@ -880,8 +882,13 @@ void CStateGameplay::StepMilestones() {
         return;
     }
     m_milestoneTick = now;
+    // In the rounds the two contestants' heads are left as they are.
+    const bool round = m_sel.gameKind == 1 || m_sel.gameKind == 7;
     PlayStepHeadPictures(*m_session, m_milestoneFrames, m_milestoneIndex, now - m_milestoneStart,
-                         m_blankHead);
+                         m_blankHead,
+                         round ? std::array<const CDancer*, 2>{m_session->rounds.left,
+                                                               m_session->rounds.right}
+                               : std::array<const CDancer*, 2>{});
 }
 
 void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {

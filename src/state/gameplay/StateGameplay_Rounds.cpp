@@ -373,6 +373,7 @@ void CStateGameplay::StepRoundPlay() {
     if (RoundEarlyEnd()) {
         return;
     }
+    StepMilestones();
     StepScreen();
     // The stage, the replay behind the results and the dancers go on while the results show;
     // only a finished result screen ends the frame.
