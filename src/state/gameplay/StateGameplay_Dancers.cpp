@@ -826,6 +826,11 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
         // The walk styles: afloat, else carried; the idles and walks follow them.
         d->raisedFlag = look.flying ? 1 : 0;
         d->flagB      = !look.flying && look.carrier ? 1 : 0;
+        d->flagE      = look.handProp ? 1 : 0;
+        // Only the rounds walk their skaters, second styles and runners in their own walk.
+        d->flagC = round && look.skating ? 1 : 0;
+        d->flagD = round && look.secondStyle ? 1 : 0;
+        d->flagG = round && look.running ? 1 : 0;
         // The rounds give the replay dancer no companion fields of its own.
         DressDancer(*d, asRound && d == replay.get() ? nullptr : player, m_room.names[seat],
                     m_room.teams[seat], round);

@@ -383,6 +383,19 @@ void CStateGameplay::StepRoundPlay() {
             return;
         }
     }
+    // The two contestants leave the bench, any walk they had there stopped; the rest sit on it.
+    for (const auto& dancer : s.slots) {
+        if (!dancer) {
+            continue;
+        }
+        const bool contestant = dancer.get() == s.rounds.left || dancer.get() == s.rounds.right;
+        if (contestant && dancer->bench != 0) {
+            dancer->walking      = 0;
+            dancer->stopAtTarget = 0;
+            dancer->walkRequest  = 0;
+        }
+        dancer->bench = contestant ? 0 : 1;
+    }
     if (m_stage) {
         m_stage->Update();
     }
