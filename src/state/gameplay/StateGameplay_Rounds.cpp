@@ -570,6 +570,10 @@ void CStateGameplay::RoundIntro() {
     if (m_board) {
         CNewNote* const note = m_board->GetNote();
         note->ResetPlayState();
+        // The round's banner before its countdown; only a contestant sees the countdown and
+        // has its pet's luck.
+        note->ShowRoundBanner(int32_t(s.rounds.index), s.rounds.contestant ? 1 : 0);
+        note->SetLuckyEnabled(s.rounds.contestant);
         note->StartPlay(0);
     }
     const uint32_t r = s.rounds.index;
