@@ -595,8 +595,8 @@ bool PlayLoadHeadPicture(PlayHeadFrames& frames, PlayHeadIndex& index, uint8_t s
     return true;
 }
 
-void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames,
-                          PlayHeadIndex& index, uint32_t shownMs, const TexFrame& blank,
+void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames, PlayHeadIndex& index,
+                          uint32_t shownMs, const TexFrame& blank,
                           std::array<const CDancer*, 2> leftAlone) {
     for (uint32_t slot = 0; slot < session.dancerCount && slot < PLAY_SEATS; ++slot) {
         CDancer* const dancer = session.slots[slot].get();
@@ -889,11 +889,10 @@ void CStateGameplay::StepMilestones() {
     m_milestoneTick = now;
     // In the rounds the two contestants' heads are left as they are.
     const bool round = m_sel.gameKind == 1 || m_sel.gameKind == 7;
-    PlayStepHeadPictures(*m_session, m_milestoneFrames, m_milestoneIndex, now - m_milestoneStart,
-                         m_blankHead,
-                         round ? std::array<const CDancer*, 2>{m_session->rounds.left,
-                                                               m_session->rounds.right}
-                               : std::array<const CDancer*, 2>{});
+    PlayStepHeadPictures(
+        *m_session, m_milestoneFrames, m_milestoneIndex, now - m_milestoneStart, m_blankHead,
+        round ? std::array<const CDancer*, 2>{m_session->rounds.left, m_session->rounds.right}
+              : std::array<const CDancer*, 2>{});
 }
 
 void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {

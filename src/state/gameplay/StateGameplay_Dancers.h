@@ -71,8 +71,8 @@ bool PlayLoadHeadPicture(PlayHeadFrames& frames, PlayHeadIndex& index, uint8_t s
 // One step of every slot dancer's head picture that has frames, `shownMs` after the last was
 // loaded; a picture that is over shows `blank` and is dropped. The dancers of `leftAlone` keep
 // their pictures as they stand.
-void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames,
-                          PlayHeadIndex& index, uint32_t shownMs, const TexFrame& blank,
+void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames, PlayHeadIndex& index,
+                          uint32_t shownMs, const TexFrame& blank,
                           std::array<const CDancer*, 2> leftAlone = {});
 // A model whose motion has run out (or that has none to run).
 bool PlayMotionStopped(CAvatarModel* model);
