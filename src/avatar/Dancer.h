@@ -220,6 +220,7 @@ public:
     uint8_t  activeItem   = 0;  // the first item: an attack running on it
     uint8_t  secondItem   = 0;  // its own item effect
     uint8_t  segmentPass  = 0;
+    uint8_t  bench        = 0;  // standing aside in a round
     uint8_t  team         = 0;  // 0 none, 1..3
     uint8_t  teamIndex    = 0;  // the team's place on the stage, 0..2
     int32_t  energy       = 0;  // show time

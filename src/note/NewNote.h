@@ -249,6 +249,11 @@ public:
 
     // The clock.
     uint16_t StartPlay(int32_t startTick);
+    // A round's announcement before the countdown, from `startFrame` of the banner; with
+    // `value` 0 the countdown that follows it is not drawn.
+    void ShowRoundBanner(int32_t startFrame, int32_t value) {
+        m_effectLayer.StartRoundBanner(startFrame, 100, value);
+    }
     float    UpdateClock();
     void     Advance();
     void     UpdatePlay();

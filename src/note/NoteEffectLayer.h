@@ -139,6 +139,7 @@ public:
     void EndTiltedView() const;
 
     NoteLayerState     GetState() const { return m_state; }
+    uint8_t            GetRoundByte() const { return m_roundByte; }  // 0: no countdown drawn
     const SEffectSlot& GetSlot(int32_t slot) const { return m_slots[static_cast<size_t>(slot)]; }
     bool               IsSlotActive(int32_t slot) const;
     bool               IsHolding(int32_t lane) const { return IsSlotActive(SLOT_HOLD + lane); }

@@ -178,6 +178,25 @@ TEST_F(PlayTest, ThePetSetsTheLuckyPercent) {
     }
 }
 
+// A round's banner holds the chart for its five seconds, then the countdown starts; a round
+// announced for a player aside draws no countdown.
+TEST_F(PlayTest, ARoundBannerComesBeforeTheCountdown) {
+    Load(MakeChart(2, {}), {});
+    m_note.ShowRoundBanner(1, 0);
+    m_note.StartPlay(0);
+    CNoteEffectLayer& layer = m_note.GetEffectLayer();
+    for (int i = 0; i < 45; ++i) {
+        Frame(100);
+    }
+    EXPECT_EQ(layer.GetState(), NoteLayerState::RoundBanner);
+    EXPECT_EQ(m_note.GetPosition(), -192.0f) << "the chart moved under the banner";
+    for (int i = 0; i < 10; ++i) {
+        Frame(100);
+    }
+    EXPECT_EQ(layer.GetState(), NoteLayerState::Countdown1);
+    EXPECT_EQ(layer.GetRoundByte(), 0);
+}
+
 // Second-part key sounds with the delay on start 40 ms later, timed by the engine's clock.
 TEST_F(PlayTest, DelayedKeySoundsPlayFortyMillisecondsLaterOnTheEngineClock) {
     Load(MakeChart(2, {Sparse(0, 9, 4, {{1, MakeNoteEvent(7, 0, 3, 3, true)}})}), {});

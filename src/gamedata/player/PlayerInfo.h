@@ -25,6 +25,9 @@ constexpr size_t  PLAYER_DEFAULT_PARTS    = 6;    // face, hair, coat, pants, ha
 constexpr size_t  PLAYER_SPECIAL_FLAGS    = 30;
 // The item flags the worn codes set that the dancers' poses and walks follow.
 constexpr size_t PLAYER_FLAG_FLYING    = 0;  // wings: the flying idle and walk
+constexpr size_t  PLAYER_FLAG_SKATING     = 1;  // roller skates
+constexpr size_t  PLAYER_FLAG_SECOND      = 2;  // the second walk style
+constexpr size_t  PLAYER_FLAG_RUNNING     = 5;
 constexpr size_t PLAYER_FLAG_HAND_PROP = 7;
 constexpr size_t PLAYER_FLAG_CARRIER   = 8;  // carried: its own idle and walk
 constexpr size_t  PLAYER_MAX_PETS         = 16;

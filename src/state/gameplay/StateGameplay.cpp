@@ -176,6 +176,9 @@ PlayStateRoom PlayStateRoomOfRecord() {
         room.looks[seat].flying   = player->specialFlags[PLAYER_FLAG_FLYING] != 0;
         room.looks[seat].carrier  = player->specialFlags[PLAYER_FLAG_CARRIER] != 0;
         room.looks[seat].handProp = player->specialFlags[PLAYER_FLAG_HAND_PROP] != 0;
+        room.looks[seat].skating     = player->specialFlags[PLAYER_FLAG_SKATING] != 0;
+        room.looks[seat].secondStyle = player->specialFlags[PLAYER_FLAG_SECOND] != 0;
+        room.looks[seat].running     = player->specialFlags[PLAYER_FLAG_RUNNING] != 0;
     }
     room.spectators = SpectatorNames(*record);
     room.formation = record->m_formation;

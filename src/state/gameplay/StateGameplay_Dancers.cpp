@@ -595,11 +595,13 @@ bool PlayLoadHeadPicture(PlayHeadFrames& frames, PlayHeadIndex& index, uint8_t s
     return true;
 }
 
-void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames,
-                          PlayHeadIndex& index, uint32_t shownMs, const TexFrame& blank) {
+void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames, PlayHeadIndex& index,
+                          uint32_t shownMs, const TexFrame& blank,
+                          std::array<const CDancer*, 2> leftAlone) {
     for (uint32_t slot = 0; slot < session.dancerCount && slot < PLAY_SEATS; ++slot) {
         CDancer* const dancer = session.slots[slot].get();
-        if (dancer == nullptr || dancer->headBillboard == nullptr || frames[slot].empty()) {
+        if (dancer == nullptr || dancer->headBillboard == nullptr || frames[slot].empty() ||
+            dancer == leftAlone[0] || dancer == leftAlone[1]) {
             continue;
         }
         const std::optional<uint32_t> next =
@@ -824,6 +826,11 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
         // The walk styles: afloat, else carried; the idles and walks follow them.
         d->raisedFlag = look.flying ? 1 : 0;
         d->flagB      = !look.flying && look.carrier ? 1 : 0;
+        d->flagE      = look.handProp ? 1 : 0;
+        // Only the rounds walk their skaters, second styles and runners in their own walk.
+        d->flagC = round && look.skating ? 1 : 0;
+        d->flagD = round && look.secondStyle ? 1 : 0;
+        d->flagG = round && look.running ? 1 : 0;
         // The rounds give the replay dancer no companion fields of its own.
         DressDancer(*d, asRound && d == replay.get() ? nullptr : player, m_room.names[seat],
                     m_room.teams[seat], round);
@@ -880,8 +887,12 @@ void CStateGameplay::StepMilestones() {
         return;
     }
     m_milestoneTick = now;
-    PlayStepHeadPictures(*m_session, m_milestoneFrames, m_milestoneIndex, now - m_milestoneStart,
-                         m_blankHead);
+    // In the rounds the two contestants' heads are left as they are.
+    const bool round = m_sel.gameKind == 1 || m_sel.gameKind == 7;
+    PlayStepHeadPictures(
+        *m_session, m_milestoneFrames, m_milestoneIndex, now - m_milestoneStart, m_blankHead,
+        round ? std::array<const CDancer*, 2>{m_session->rounds.left, m_session->rounds.right}
+              : std::array<const CDancer*, 2>{});
 }
 
 void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {

@@ -69,9 +69,11 @@ using PlayHeadIndex  = std::array<uint32_t, PLAY_SEATS>;
 bool PlayLoadHeadPicture(PlayHeadFrames& frames, PlayHeadIndex& index, uint8_t slot,
                          uint32_t milestone);
 // One step of every slot dancer's head picture that has frames, `shownMs` after the last was
-// loaded; a picture that is over shows `blank` and is dropped.
-void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames,
-                          PlayHeadIndex& index, uint32_t shownMs, const TexFrame& blank);
+// loaded; a picture that is over shows `blank` and is dropped. The dancers of `leftAlone` keep
+// their pictures as they stand.
+void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames, PlayHeadIndex& index,
+                          uint32_t shownMs, const TexFrame& blank,
+                          std::array<const CDancer*, 2> leftAlone = {});
 // A model whose motion has run out (or that has none to run).
 bool PlayMotionStopped(CAvatarModel* model);
 // The hunter's weapon for the hand slot; 0 for a weapon kind outside 101032..101034.

@@ -373,6 +373,7 @@ void CStateGameplay::StepRoundPlay() {
     if (RoundEarlyEnd()) {
         return;
     }
+    StepMilestones();
     StepScreen();
     // The stage, the replay behind the results and the dancers go on while the results show;
     // only a finished result screen ends the frame.
@@ -381,6 +382,19 @@ void CStateGameplay::StepRoundPlay() {
         if (!m_result || m_result->IsFinished()) {
             return;
         }
+    }
+    // The two contestants leave the bench, any walk they had there stopped; the rest sit on it.
+    for (const auto& dancer : s.slots) {
+        if (!dancer) {
+            continue;
+        }
+        const bool contestant = dancer.get() == s.rounds.left || dancer.get() == s.rounds.right;
+        if (contestant && dancer->bench != 0) {
+            dancer->walking      = 0;
+            dancer->stopAtTarget = 0;
+            dancer->walkRequest  = 0;
+        }
+        dancer->bench = contestant ? 0 : 1;
     }
     if (m_stage) {
         m_stage->Update();
@@ -556,6 +570,10 @@ void CStateGameplay::RoundIntro() {
     if (m_board) {
         CNewNote* const note = m_board->GetNote();
         note->ResetPlayState();
+        // The round's banner before its countdown; only a contestant sees the countdown and
+        // has its pet's luck.
+        note->ShowRoundBanner(int32_t(s.rounds.index), s.rounds.contestant ? 1 : 0);
+        note->SetLuckyEnabled(s.rounds.contestant);
         note->StartPlay(0);
     }
     const uint32_t r = s.rounds.index;

@@ -336,39 +336,62 @@ TEST(PlayDancers, RoundsSetUpTheirOwnDancersAndTheirGameInfo) {
     play.Exit();
 }
 
-// The worn wings and carriers the room record flags give the dancers their walk styles, on the
-// slot dancer and the replay dancer alike; the replay dancer's marks are its start flags.
-TEST(PlayDancers, WingsAndCarriersGiveBothDancersTheirWalkStyle) {
-    CRoomData   record;
-    CPlayerInfo seatPlayers[4];
-    for (uint8_t seat = 0; seat < 4; ++seat) {
-        SetText(seatPlayers[seat].nickname, "W" + std::to_string(seat));
-        record.m_seatPlayers[seat] = &seatPlayers[seat];
-    }
-    seatPlayers[0].specialFlags[PLAYER_FLAG_FLYING]  = 1;
-    seatPlayers[1].specialFlags[PLAYER_FLAG_CARRIER] = 1;
-    seatPlayers[2].specialFlags[PLAYER_FLAG_FLYING]  = 1;  // afloat wins over carried
-    seatPlayers[2].specialFlags[PLAYER_FLAG_CARRIER] = 1;
-    PlayStateRoom room = PlayStateRoomOfRecord();
-    room.noteSettings.assign(84, 0);
-    room.bytes.gameKind = 1;
-    CStateGameplay play(room);
-    play.SetupRoundPlay();
-    const CPlaySession& s = play.GetSession();
-    ASSERT_EQ(s.dancerCount, 4u);
+// The worn items the room record flags give the dancers their walk styles, on the slot dancer
+// and the replay dancer alike; the replay dancer's marks are its start flags. Skates, the second
+// style and running walk their own walk in the rounds only; the hand prop's in every kind.
+TEST(PlayDancers, WornItemsGiveBothDancersTheirWalkStyle) {
+    struct Style {
+        uint8_t raised, carried, skating, second, handProp, running;
+    };
     const struct {
-        uint8_t raised, carried;
-    } styles[] = {{1, 0}, {0, 1}, {1, 0}, {0, 0}};
-    for (uint8_t seat = 0; seat < 4; ++seat) {
-        SCOPED_TRACE(int(seat));
-        for (const CDancer* d : {s.DancerAtSeat(seat), s.replays[seat].get()}) {
-            EXPECT_EQ(d->raisedFlag, styles[seat].raised);
-            EXPECT_EQ(d->flagB, styles[seat].carried);
-            EXPECT_EQ(d->flagC, 0);
+        std::vector<size_t> flags;
+        Style               round, ordinary;
+    } seats[] = {
+        {{PLAYER_FLAG_FLYING}, {1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}},
+        {{PLAYER_FLAG_CARRIER}, {0, 1, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}},
+        {{PLAYER_FLAG_FLYING, PLAYER_FLAG_CARRIER}, {1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}},
+        {{}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        {{PLAYER_FLAG_SKATING, PLAYER_FLAG_HAND_PROP}, {0, 0, 1, 0, 1, 0}, {0, 0, 0, 0, 1, 0}},
+        {{PLAYER_FLAG_SECOND, PLAYER_FLAG_RUNNING}, {0, 0, 0, 1, 0, 1}, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const uint8_t kind : {1, 0}) {
+        SCOPED_TRACE(int(kind));
+        CRoomData   record;
+        CPlayerInfo seatPlayers[6];
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            SetText(seatPlayers[seat].nickname, "W" + std::to_string(seat));
+            record.m_seatPlayers[seat] = &seatPlayers[seat];
+            for (const size_t flag : seats[seat].flags) {
+                seatPlayers[seat].specialFlags[flag] = 1;
+            }
         }
-        EXPECT_EQ(s.replays[seat]->startFlags, (std::array<uint8_t, 2>{1, 1}));
+        PlayStateRoom room = PlayStateRoomOfRecord();
+        room.noteSettings.assign(84, 0);
+        room.bytes.gameKind = kind;
+        CStateGameplay play(room);
+        if (kind == 1) {
+            play.SetupRoundPlay();
+        } else {
+            play.CreateSeatDancers();
+        }
+        const CPlaySession& s = play.GetSession();
+        ASSERT_EQ(s.dancerCount, 6u);
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            SCOPED_TRACE(int(seat));
+            const Style& want = kind == 1 ? seats[seat].round : seats[seat].ordinary;
+            for (const CDancer* d : {s.DancerAtSeat(seat), s.replays[seat].get()}) {
+                EXPECT_EQ(d->raisedFlag, want.raised);
+                EXPECT_EQ(d->flagB, want.carried);
+                EXPECT_EQ(d->flagC, want.skating);
+                EXPECT_EQ(d->flagD, want.second);
+                EXPECT_EQ(d->flagE, want.handProp);
+                EXPECT_EQ(d->flagF, 0);
+                EXPECT_EQ(d->flagG, want.running);
+            }
+            EXPECT_EQ(s.replays[seat]->startFlags, (std::array<uint8_t, 2>{1, 1}));
+        }
+        play.Exit();
     }
-    play.Exit();
 }
 
 // The rounds' block, pinned byte by byte: the date goes month, day, year.

@@ -943,8 +943,8 @@ TEST_F(PlayRoundFrameTest, TheRoundsStartOnTheServersMomentAndEndAtTheLastRound)
     EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 0u);
 }
 
-// The round's two contestants carry the hit effect and everyone aside goes without; the next
-// round hands it to the next two.
+// The round's two contestants carry the hit effect and everyone aside goes without and sits on
+// the bench; the next round hands the effect to the next two and takes them off the bench.
 TEST_F(PlayRoundFrameTest, TheContestantsCarryTheHitEffect) {
     Make(RoundRoom(4));
     const CPlaySession& s = play->GetSession();
@@ -952,11 +952,13 @@ TEST_F(PlayRoundFrameTest, TheContestantsCarryTheHitEffect) {
     play->MainStep();
     for (uint8_t slot = 0; slot < 4; ++slot) {
         EXPECT_EQ(s.slots[slot]->IsHitEffectShown(), slot == 0 || slot == 2) << int(slot);
+        EXPECT_EQ(s.slots[slot]->bench, slot == 0 || slot == 2 ? 0 : 1) << int(slot);
     }
     EndRoundZero();
     play->MainStep();
     for (uint8_t slot = 0; slot < 4; ++slot) {
         EXPECT_EQ(s.slots[slot]->IsHitEffectShown(), slot == 1 || slot == 3) << int(slot);
+        EXPECT_EQ(s.slots[slot]->bench, slot == 1 || slot == 3 ? 0 : 1) << int(slot);
     }
 }
 

@@ -1576,6 +1576,51 @@ TEST_F(PlayStateScreenTest, AMilestonePlaysItsPictureOverTheDancersHead) {
     rules.dancer->headBillboard = nullptr;
 }
 
+// In the rounds the pictures the server reports play over the heads of the players aside; the
+// two contestants' heads are left alone.
+TEST_F(PlayStateScreenTest, InTheRoundsOnlyThePlayersAsideShowTheirMilestones) {
+    PlayStateRoom room;
+    room.bytes.gameKind = 1;
+    room.ownSeat        = 1;  // aside in round 0: slots 0 and 2 dance it
+    for (uint8_t seat = 0; seat < 4; ++seat) {
+        room.seated[seat] = true;
+        room.names[seat]  = "P" + std::to_string(seat);
+    }
+    room.roundSongs = {77, 78, 0, 0, 0};
+    PrepareSet("GamePlay/PlayPK");
+    PrepareLayout("GamePlay/PlayPK/GamePlayPK.xml");
+    Make(room);
+    play->SetChartSetup([this] {
+        for (uint8_t seat = 0; seat < 4; ++seat) {
+            play->GetSession().Seat(seat, std::make_unique<CDancer>(0, nullptr));
+        }
+    });
+    LoadAndWait([this] { play->MainStep(); });
+    play->LoadPics();
+    std::vector<TexFrame> expected;
+    ASSERT_NE(g_pUIPicMgr, nullptr);
+    g_pUIPicMgr->GetAnim("PlayingExp\\Miss10.an", &expected);
+    ASSERT_FALSE(expected.empty());
+    const CPlaySession& s = play->GetSession();
+    ASSERT_EQ(s.rounds.left, s.slots[0].get());
+    // The fixture's dancers have no figures to carry head pictures: they get their own.
+    std::array<std::unique_ptr<CBillboardSet>, 4> heads;
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        heads[slot].reset(CBillboardSet::New());
+        s.slots[slot]->headBillboard = heads[slot].get();
+    }
+    for (uint8_t seat : {0, 3}) {
+        Deliver(MsgWriter(MSG_PLAY_SEAT_MILESTONE).u8(seat).u16(0).Get());
+    }
+    now += 200;
+    play->MainStep();
+    EXPECT_EQ(heads[0]->GetTexFrame().texture, 0u) << "a contestant's head changed";
+    EXPECT_NE(heads[3]->GetTexFrame().texture, 0u) << "the player aside shows nothing";
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        s.slots[slot]->headBillboard = nullptr;
+    }
+}
+
 // A judgement that takes the life below 100 has the voice warn, at most once in 30 s.
 TEST_F(PlayStateScreenTest, TheVoiceWarnsWhenTheLifeFallsLow) {
     CStateGameplay&          state = Start();
