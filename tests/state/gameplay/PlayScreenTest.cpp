@@ -37,6 +37,7 @@
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
+#include "note/NewNote.h"
 #include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
@@ -715,6 +716,22 @@ TEST_F(PlayScreenTest, F2WalksTheFixedCamerasThenBackToAutomatic) {
                                                      {true, 4}, {true, 5}, {false, -1}};
     EXPECT_EQ(cameras, expected);
     EXPECT_EQ(screen->cameraChoice, -1);
+}
+
+// F4 and F3 stretch the key-music extra pictures the notes draw, within 0..5; the stretch stays
+// for the next song.
+TEST_F(PlayScreenTest, F3AndF4StretchTheKeyMusicPicturesWithinTheirRange) {
+    g_keyMusicStretch = 0;
+    Build({});
+    const std::pair<uint32_t, uint8_t> steps[] = {{KC_F3, 0}, {KC_F4, 1}, {KC_F4, 2}, {KC_F4, 3},
+                                                  {KC_F4, 4}, {KC_F4, 5}, {KC_F4, 5}, {KC_F3, 4}};
+    for (const auto& [key, stretch] : steps) {
+        EXPECT_TRUE(screen->OnKey(key, 0));
+        EXPECT_EQ(g_keyMusicStretch, stretch);
+    }
+    Build({});
+    EXPECT_EQ(g_keyMusicStretch, 4) << "a new song starts the stretch over";
+    g_keyMusicStretch = 0;
 }
 
 TEST_F(PlayScreenTest, TheHealSendsTheLifeItHealedFrom) {
