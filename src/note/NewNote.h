@@ -157,6 +157,11 @@ struct STickRow {
 // The highest channel that is a note lane in a key mode.
 uint8_t LastLaneChannelForKeyMode(uint8_t keyMode);
 
+// How tall the key-music extra pictures are drawn, 0..5: the play's F3 and F4 keys change it and
+// it stays for the next songs.
+inline uint8_t g_keyMusicStretch = 0;
+constexpr uint8_t KEY_MUSIC_STRETCH_MAX = 5;
+
 class CNewNote {
 public:
     CNewNote();
@@ -859,7 +864,6 @@ private:
     uint32_t                         m_sparkleFrame       = 0;
     uint32_t                         m_sparkleFrameStamp  = 0;
     uint8_t               m_keyMusicExtra    = 0;
-    uint8_t               m_keyMusicStretch  = 0;
     uint32_t              m_flickerOn        = 0;
     int32_t               m_flickerStep      = 0;
     int32_t               m_flickerSteps     = 0;

@@ -290,7 +290,7 @@ void CNewNote::DrawSpriteEffects(float x, float y, uint32_t texture, DevRect* re
     const Matrix* s = nullptr;
     if (m_keyMusicExtra != 0) {
         stretch = MatrixTranslation(-300, -(y + h / 2), 0) *
-                  MatrixScaling(1, static_cast<float>(m_keyMusicStretch), 1) *
+                  MatrixScaling(1, static_cast<float>(g_keyMusicStretch), 1) *
                   MatrixTranslation(300, y + h / 2, 0);
         s = &stretch;
     }

@@ -12,6 +12,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
+#include "2DControl/CtlStatic.h"
 #include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -1174,6 +1175,33 @@ TEST_F(StatisticPanelsTest, WinAndCertificationEffectsStartAndTheLogoFollowsTheF
     StatisRow winner = Row(0, 1, 3, 0, 0, 0);
     match.FillRow(winner, 0);
     EXPECT_EQ(match.effects, (std::vector<int32_t>{23, 23, 23, 24, 24, 24, 25, 25, 25}));
+}
+
+// The hidden count chooser carries the sender's own chocolate: white for a male player, dark
+// for a female one.
+TEST_F(StatisticPanelsTest, TheCountChooserTakesTheSendersChocolate) {
+    PrepareSet("Statis/ValentineSendDlg");
+    m_pics.LoadPics("Statis\\ValentineSendDlg\\");  // the play loads it for its results
+    m_room.festiveKind = 2;
+    for (const uint8_t gender : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(int(gender));
+        CRecordingStatisticDlg& dlg = Open();
+        StatisGiftStock stock;
+        stock.gender = gender;
+        dlg.SetGiftStock(stock);
+        dlg.Run();
+        std::vector<TexFrame> expected;
+        m_pics.GetAnim(gender != 0 ? "Statis\\ValentineSendDlg\\WhiteChocolate.an"
+                                   : "Statis\\ValentineSendDlg\\DarkChocolate.an",
+                       &expected);
+        ASSERT_EQ(expected.size(), 1u);
+        const auto* const chooser = Find<Ctl2D::CCtlStatic>("WinSendDlg");
+        ASSERT_NE(chooser, nullptr);
+        ASSERT_NE(chooser->GetBackground(), nullptr);
+        ASSERT_FALSE(chooser->GetBackground()->GetFrames().empty());
+        EXPECT_EQ(chooser->GetBackground()->GetFrames()[0].texture, expected[0].texture);
+        EXPECT_FALSE(Shown("WinSendDlg"));
+    }
 }
 
 // Festive kind 1: a small envelope equipped, three rows.

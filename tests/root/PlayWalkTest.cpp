@@ -717,18 +717,22 @@ TEST_F(PlayModeWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
 
 // A ShowTime room (the sandbox's team mode 4) in the 3D note style: while the song runs its notes
 // come on the 3D field over the board's place, and the show-time field, with a second note on
-// each of its notes, is built beside it and stays hidden. No file either asks for is missing.
-TEST_F(PlayModeWalk, AShowTimeSongInThreeDNotesRunsOnTheFieldAndKeepsItsShowTimeFieldHidden) {
+// each of its notes, is built beside it and stays hidden until the player starts a show: then it
+// takes the first field's place. No file either asks for is missing.
+TEST_F(PlayModeWalk, AShowTimeSongInThreeDNotesRunsOnTheFieldAndItsShowOnTheShowTimeField) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = QuietWalkParams({{"game_kind", "4"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Approach, Playing, Done };
+    enum class Step { Approach, Playing, Show, Done };
     CSongApproach approach;
     approach.SetRoomStep(PickThreeDNotes());
+    CNotePlayer   player;
     Step          step  = Step::Approach;
-    bool          shown = false, hidden = false;
+    bool          shown = false, hidden = false, swapped = false;
+    int           showFrames = 0;
     const WalkRun run   = RunWalk(server, PLAY_LIMIT, [&](int settled) {
+        CStateGameplay* const play = PlayState();
         switch (step) {
             case Step::Approach:
                 if (approach.Step(settled)) {
@@ -736,18 +740,39 @@ TEST_F(PlayModeWalk, AShowTimeSongInThreeDNotesRunsOnTheFieldAndKeepsItsShowTime
                 }
                 break;
             case Step::Playing: {
-                CStateGameplay* const play = PlayState();
                 if (play == nullptr || !play->IsChartStarted()) {
                     break;
                 }
-                EXPECT_EQ(play->GetSelectors().showTime, 1);
+                player.Step(*play);
                 const Ctl2D::CCtlNotesShow* const field  = play->GetNotesShow();
                 const Ctl2D::CCtlNotesShow* const second = play->GetShowTimeNotesShow();
-                shown = field != nullptr && field->IsShown() && !field->IsShowTime() &&
-                        !field->GetNotes().empty() && field->GetExtraNotes().empty();
-                hidden = second != nullptr && second->IsShowTime() && second->IsLoaded() &&
-                         !second->IsShown() && !second->GetExtraNotes().empty();
-                step = Step::Done;
+                if (!shown) {
+                    EXPECT_EQ(play->GetSelectors().showTime, 1);
+                    shown = field != nullptr && field->IsShown() && !field->IsShowTime() &&
+                            !field->GetNotes().empty() && field->GetExtraNotes().empty();
+                    hidden = second != nullptr && second->IsShowTime() && second->IsLoaded() &&
+                             !second->IsShown() && !second->GetExtraNotes().empty();
+                }
+                // The gauge's first level lights: the player starts a show.
+                if (const auto* const level = g_pMrvUIMgr->FindControl("EnergyLevel1");
+                    level != nullptr && level->IsShownFlag()) {
+                    PushKey(SDL_SCANCODE_SPACE);
+                    step = Step::Show;
+                }
+                break;
+            }
+            case Step::Show: {
+                if (play == nullptr) {
+                    break;
+                }
+                player.Step(*play);
+                const Ctl2D::CCtlNotesShow* const field  = play->GetNotesShow();
+                const Ctl2D::CCtlNotesShow* const second = play->GetShowTimeNotesShow();
+                swapped = field != nullptr && second != nullptr && !field->IsShown() &&
+                          second->IsShown();
+                if (swapped || ++showFrames > 120) {
+                    step = Step::Done;
+                }
                 break;
             }
             case Step::Done:
@@ -758,6 +783,7 @@ TEST_F(PlayModeWalk, AShowTimeSongInThreeDNotesRunsOnTheFieldAndKeepsItsShowTime
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
     EXPECT_TRUE(shown) << "the song's notes never came on the 3D field\n" << out;
     EXPECT_TRUE(hidden) << "no hidden show-time field with its second notes\n" << out;
+    EXPECT_TRUE(swapped) << "the show did not move onto the show-time field\n" << out;
 }
 
 TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenItsResults) {

@@ -59,8 +59,13 @@ StatisRoom StatisRoomOf(const CRoomData& room, const std::string& localName) {
         out.friendNames[i]  = room.m_friendships[i].name;
         out.friendLevels[i] = room.m_friendships[i].level;
     }
-    out.masterSeat = room.m_masterSeat;
-    out.gamePhase  = static_cast<uint8_t>(room.GetGamePhase());
+    out.masterSeat      = room.m_masterSeat;
+    out.gamePhase       = static_cast<uint8_t>(room.GetGamePhase());
+    out.dropMode        = room.m_dropChosen;
+    out.dropItem        = room.m_dropKind;
+    out.dropPriceKind   = room.m_dropCurrency;
+    out.firstItemResult = room.m_eventFlags[0];
+    out.laterItemResult = room.m_eventFlags[1];
     for (int seat = 0; seat < STATIS_ROWS; ++seat) {
         out.seatPlayers[seat] = room.GetSeatPlayer(seat);
     }

@@ -5,6 +5,8 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlStatic.h"
+#include "2DControl/UIPicFolder.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/statis/StatisticDlg_local.h"
 #include "gamedata/GameLinks.h"
@@ -49,7 +51,14 @@ void CStatisticDlg::CreateGifts() {
     for (int32_t i = 1; i <= STATIS_ROWS; ++i) {
         layerctl::Show(layerctl::FindNumbered("PlayerHead", i), false);
     }
-    layerctl::Show("WinSendDlg", false);  // the count chooser is not used here
+    // The count chooser keeps the player's own chocolate, though the results never open it.
+    if (auto* const chooser = layerctl::Find<Ctl2D::CCtlStatic>("WinSendDlg");
+        chooser != nullptr && chooser->GetBackground() != nullptr) {
+        const CPicFolderScope folder("Statis\\ValentineSendDlg\\");
+        chooser->GetBackground()->SetAnimation(m_stock.gender != 0 ? "WhiteChocolate.an"
+                                                                   : "DarkChocolate.an");
+    }
+    layerctl::Show("WinSendDlg", false);
 }
 
 void CStatisticDlg::ShowGiftCountdown(uint8_t flag) {

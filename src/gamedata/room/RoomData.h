@@ -301,10 +301,9 @@ public:
     int32_t m_dropResult      = 0;
     int32_t m_giftPackAllowed = 0;  // non-zero: the room may pay with a bouquet gift pack
     uint8_t m_chartByte       = 0;  // 58005 as it came; the chart engine reads it
-    // Left by the bonus marks hit in play: marks C and D, and the event flags that mark F sets
-    // in the stage of the room's event while its mark-F event is on.
+    // Left by the bonus marks hit in play: marks C and D, and whether mark F caught the chosen
+    // drop item: the bouquet (first flag) or a treasure bag (second flag).
     uint8_t                m_markC = 0, m_markD = 0;
-    uint8_t                m_markFEvent = 0, m_eventStage = 0;
     std::array<uint8_t, 2> m_eventFlags{};
 
 private:

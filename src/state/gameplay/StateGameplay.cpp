@@ -119,6 +119,32 @@ std::vector<std::string> SpectatorNames(const CRoomData& record) {
     return names;
 }
 
+namespace {
+
+// What the rules read of the local player's record: the defence item bought for an item battle
+// is also the pill mode (1 the first-aid pills, 2 and 3 the charms the server counts).
+PlayPlayer PlayPlayerOfRecord(const CPlayerInfo* own) {
+    PlayPlayer player;
+    if (own == nullptr) {
+        return player;
+    }
+    player.pillMode    = own->defenceItemKind;
+    player.rewardLimit = own->rewardLimit;
+    player.manualItems = own->manualItemFlag != 0;
+    player.reviveItem  = own->reviveItemCode;
+    player.reviveCount = own->reviveCount;
+    if (const CAvatarInfo* const pet = own->GetCarriedPet()) {
+        player.petKind    = pet->kind;
+        player.petVariant = pet->stage;
+    }
+    if (const CAvatarLook* const baby = own->GetBaby()) {
+        player.babyKind = baby->kind;
+    }
+    return player;
+}
+
+}  // namespace
+
 PlayStateRoom PlayStateRoomOfRecord() {
     PlayStateRoom room;
     const CRoomData* const record = g_pRoomData;
@@ -308,7 +334,12 @@ void CStateGameplay::Construct() {
     };
     hooks.giftRecords = [this](PlayGiftOutcome outcome) { OnGiftRecords(outcome); };
     hooks.turnPlate   = [this](const PlayTurnPlate& plate) { OnTurnPlate(plate); };
-    m_session = std::make_unique<CPlaySession>(std::move(services), rules, PlayPlayer{},
+    const CPlayerInfo* const own =
+        g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(m_room.ownSeat) : nullptr;
+    if (g_pRoomData != nullptr && m_sel.gameKind == 11) {
+        rules.itemSlots = g_pRoomData->m_freeItems;  // the free mode's items picked in the room
+    }
+    m_session = std::make_unique<CPlaySession>(std::move(services), rules, PlayPlayerOfRecord(own),
                                                std::move(hooks));
     m_session->seatPlayers = m_room.seated;
     m_session->actPrizes    = g_pActPrizeMgr;

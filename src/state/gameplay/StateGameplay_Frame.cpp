@@ -179,7 +179,17 @@ int32_t CStateGameplay::StepNormalPlay() {
     StepScreen();
     StepMilestones();
     if (m_notesShow != nullptr) {
-        m_notesShow->Show(s.phase < PLAY_PHASE_OVER);  // the show-time field stays hidden
+        // A show-time period plays on the show-time field, which starts afresh each period; the
+        // first field comes back when the period ends.
+        const bool live   = s.phase < PLAY_PHASE_OVER;
+        const bool period = m_showTimeNotesShow != nullptr && s.rules.showTimeActive;
+        m_notesShow->Show(live && !period);
+        if (m_showTimeNotesShow != nullptr) {
+            if (live && period && !m_showTimeNotesShow->IsShownFlag()) {
+                m_showTimeNotesShow->ResetEffects();
+            }
+            m_showTimeNotesShow->Show(live && period);
+        }
     }
     if (m_partnerGameDlg) {
         RunPartnerGame();

@@ -1024,8 +1024,11 @@ void CPlayScreen::PlaceChatArea() {
 
 void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
     services.showPills = [this](uint8_t pills) {
+        // The lamps stay on screen; the pills in stock light them.
         for (int i = 0; i < 3; ++i) {
-            Show(Control("yaowan" + std::to_string(i)), i < pills);
+            if (CCtlEventSink* const lamp = Control("yaowan" + std::to_string(i))) {
+                lamp->Enable(i < pills);
+            }
         }
     };
     services.petAction = [this](uint8_t action, bool loop, bool variant) {

@@ -178,7 +178,6 @@ public:
 
     // --- what the key handler keeps ---------------------------------------------------------
     int32_t cameraChoice = -1;  // -1 automatic, 0..5 fixed
-    uint8_t noteFactor   = 0;   // 0..5
     // The heal items left: the state sets it from the player's record and from the server's
     // count (4071); a heal lowers it until the server says otherwise.
     int32_t  healCount     = 0;

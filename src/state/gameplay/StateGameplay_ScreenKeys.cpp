@@ -12,6 +12,7 @@
 #include "dialog/IUIHost.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "note/NewNote.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
@@ -28,7 +29,6 @@ constexpr int32_t  kLifeFloor         = -150;
 constexpr int32_t  kHealedLife        = 1000;
 constexpr int32_t  kLastCamera        = 5;
 constexpr int32_t  kLastMatchCamera     = 4;
-constexpr uint8_t  kMaxNoteFactor     = 5;
 constexpr uint32_t kShowTimeLength[3] = {8000, 12000, 18000};  // ms by level
 constexpr int32_t  kSoundOwnItemWarning = 100;
 constexpr int32_t  kSoundShowTimeBoom = 80, kSoundElectricity = 81, kSoundShowTimeStart = 78;
@@ -68,10 +68,10 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
             return true;
         case KC_F3:
         case KC_F4:
-            if (key == KC_F3 && noteFactor > 0) {
-                --noteFactor;
-            } else if (key == KC_F4 && noteFactor < kMaxNoteFactor) {
-                ++noteFactor;
+            if (key == KC_F3 && g_keyMusicStretch > 0) {
+                --g_keyMusicStretch;
+            } else if (key == KC_F4 && g_keyMusicStretch < KEY_MUSIC_STRETCH_MAX) {
+                ++g_keyMusicStretch;
             }
             return true;
         case KC_F5:

@@ -242,10 +242,11 @@ void CStateGameplay::OnBonusReported(uint16_t id) {
                            b.showTime == 0 && b.subKind == 0 && m_room.familyBattle == 0;
         const bool event = g_pGameConfig != nullptr &&
                            g_pGameConfig->m_flowerEventValue == kMarkFEventMode &&
-                           (plain || b.gameKind == 2) && room.m_markFEvent == 1;
-        if (event && room.m_eventStage == 1) {
+                           (plain || b.gameKind == 2) && room.m_dropChosen == 1;
+        // Mark F is the drop item the player chose in the room: the bouquet, or a treasure bag.
+        if (event && room.m_dropKind == 1) {
             room.m_eventFlags[0] = 1;
-        } else if (event && (room.m_eventStage == 2 || room.m_eventStage == 3)) {
+        } else if (event && (room.m_dropKind == 2 || room.m_dropKind == 3)) {
             room.m_eventFlags[1] = 1;
         }
     }

@@ -19,6 +19,7 @@
 #include "MsgWriter.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "dialog/statis/StatisticDlg.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
@@ -498,8 +499,9 @@ TEST_F(PlayPhases, ShowTimeStartsTheChartAfterItsIntro) {
     EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_CHART);
 }
 
-// Marks C and D stay in the room after their reports; mark F sets the event flag of the room's
-// event stage, only while its event runs in a plain room or a lover room and the settings run it.
+// Marks C and D stay in the room after their reports; mark F catches the drop item chosen in the
+// room, only in a plain room or a lover room while the settings run the drop items, and the
+// results hear of the catch.
 TEST_F(PlayPhases, BonusMarksLeaveTheirFlagsInTheRoom) {
     struct Case {
         const char*            name;
@@ -517,8 +519,9 @@ TEST_F(PlayPhases, BonusMarksLeaveTheirFlagsInTheRoom) {
         CGameConfig config;
         config.m_flowerEventValue = c.eventMode;
         CRoomData record;
-        record.m_markFEvent = c.markFEvent;
-        record.m_eventStage = c.stage;
+        // The drop item the player chose in the room: chosen flag and kind.
+        record.m_dropChosen = c.markFEvent;
+        record.m_dropKind   = c.stage;
         PlayStateRoom room  = SoloRoom();
         room.bytes.gameKind = c.gameKind;
         room.bytes.keyMode  = c.keyMode;
@@ -526,6 +529,11 @@ TEST_F(PlayPhases, BonusMarksLeaveTheirFlagsInTheRoom) {
         CPlaySession& song = m_play->GetSession();
         song.OnBonusMark(MSG_PLAY_BONUS_F);
         EXPECT_EQ(record.m_eventFlags, c.flags);
+        const StatisRoom results = StatisRoomOf(record, "me");
+        EXPECT_EQ(results.dropMode, c.markFEvent);
+        EXPECT_EQ(results.dropItem, c.stage);
+        EXPECT_EQ(results.firstItemResult, c.flags[0]) << "the results never hear of the catch";
+        EXPECT_EQ(results.laterItemResult, c.flags[1]);
         EXPECT_EQ(record.m_markC + record.m_markD, 0);
         song.OnBonusMark(MSG_PLAY_BONUS_C);
         song.OnBonusMark(MSG_PLAY_BONUS_D);

@@ -37,6 +37,7 @@
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
+#include "note/NewNote.h"
 #include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
@@ -715,6 +716,22 @@ TEST_F(PlayScreenTest, F2WalksTheFixedCamerasThenBackToAutomatic) {
                                                      {true, 4}, {true, 5}, {false, -1}};
     EXPECT_EQ(cameras, expected);
     EXPECT_EQ(screen->cameraChoice, -1);
+}
+
+// F4 and F3 stretch the key-music extra pictures the notes draw, within 0..5; the stretch stays
+// for the next song.
+TEST_F(PlayScreenTest, F3AndF4StretchTheKeyMusicPicturesWithinTheirRange) {
+    g_keyMusicStretch = 0;
+    Build({});
+    const std::pair<uint32_t, uint8_t> steps[] = {{KC_F3, 0}, {KC_F4, 1}, {KC_F4, 2}, {KC_F4, 3},
+                                                  {KC_F4, 4}, {KC_F4, 5}, {KC_F4, 5}, {KC_F3, 4}};
+    for (const auto& [key, stretch] : steps) {
+        EXPECT_TRUE(screen->OnKey(key, 0));
+        EXPECT_EQ(g_keyMusicStretch, stretch);
+    }
+    Build({});
+    EXPECT_EQ(g_keyMusicStretch, 4) << "a new song starts the stretch over";
+    g_keyMusicStretch = 0;
 }
 
 TEST_F(PlayScreenTest, TheHealSendsTheLifeItHealedFrom) {
@@ -2373,6 +2390,61 @@ TEST_F(PlayStateScreenTest, TheLifeTipRidesTheGaugeAndGoesWithTheLife) {
     now += 16;
     state.StepNormalPlay();
     EXPECT_FALSE(tip->IsShownFlag()) << "the tip stays on an empty gauge";
+}
+
+// The defence item bought in the room is the item battle's pill mode: the first-aid pill lights
+// a lamp every 25 hits and turns the next BAD into a PERFECT; a charm is counted by the server.
+TEST_F(PlayStateScreenTest, TheDefenceItemBoughtInTheRoomGrantsPillsInAnItemBattle) {
+    struct Case {
+        const char* name;
+        uint8_t     defence;
+    };
+    // The sample data has no item battle layout: a small one with the three lamps.
+    std::string lamps = "<Screen name=\"GamePlayItem\"><Window name=\"ItemBattle\" x=\"0\" "
+                        "y=\"0\" w=\"200\" h=\"40\">";
+    for (int i = 0; i < 3; ++i) {
+        lamps += "<Button name=\"yaowan" + std::to_string(i) + "\" x=\"" + std::to_string(40 * i) +
+                 "\" y=\"0\" w=\"32\" h=\"32\" bgnormal=\"b.an\"/>";
+    }
+    Write("gameplay\\PlayItem\\GamePlayItem.xml", lamps + "</Window></Screen>\n");
+    for (const Case& c : {Case{"first-aid pill", 1}, Case{"dodge charm", 2}}) {
+        SCOPED_TRACE(c.name);
+        CRoomData   record;
+        CPlayerInfo me{};
+        me.defenceItemKind      = c.defence;
+        record.m_seatPlayers[0] = &me;
+        record.m_ownSeat        = 0;
+        PlayStateRoom room;
+        room.bytes.gameKind   = 5;
+        CStateGameplay& state = Start(room);
+        CPlayScreen* const screen = state.GetScreen();
+        ASSERT_NE(screen, nullptr);
+        std::array<Ctl2D::CCtlEventSink*, 3> lamp{};
+        for (size_t i = 0; i < lamp.size(); ++i) {
+            lamp[i] = screen->Control("yaowan" + std::to_string(i));
+            ASSERT_NE(lamp[i], nullptr);
+            EXPECT_EQ(lamp[i]->IsShownFlag(), c.defence == 1);
+        }
+        CPlayRules& rules = state.GetSession().rules;
+        sentIds.clear();
+        for (int hit = 0; hit < 100; ++hit) {
+            uint8_t grade = PLAY_GRADE_PERFECT;
+            rules.OnJudgement(&grade);
+            if (hit == 24 && c.defence == 1) {
+                EXPECT_FALSE(lamp[0]->IsDisabled()) << "no pill after 25 hits";
+                EXPECT_TRUE(lamp[1]->IsDisabled());
+                uint8_t bad = PLAY_GRADE_BAD;
+                rules.OnJudgement(&bad);
+                EXPECT_EQ(bad, PLAY_GRADE_PERFECT) << "the pill did not take the BAD";
+                EXPECT_TRUE(lamp[0]->IsDisabled());
+                EXPECT_TRUE(lamp[0]->IsShownFlag()) << "a used pill's lamp stays on screen";
+                break;
+            }
+        }
+        EXPECT_EQ(std::count(sentIds.begin(), sentIds.end(), uint16_t(MSG_PLAY_PILL_REPORT)),
+                  c.defence == 2 ? 1 : 0);
+        play.reset();
+    }
 }
 
 }  // namespace
