@@ -188,6 +188,8 @@ struct PlayNoteRings {
     uint8_t  noteStyle   = 0;
 };
 PlayNoteRings PlayNoteRingsOf(const PlayStateRoom& room, uint8_t keyMode);
+// What the note engine reads of the room and the settings for this song's board.
+SNoteRoomInputs PlayNoteInputsOf(const PlayStateRoom& room, const PlaySelectors& sel);
 // The room's bytes of a plain dance: four keys, normal play (with or without item rewards), no
 // show time, no sub-kind.
 bool PlayPlainRoom(const PlayRoomBytes& bytes);

@@ -138,6 +138,22 @@ PlayNoteRings PlayNoteRingsOf(const PlayStateRoom& room, uint8_t keyMode) {
     return out;
 }
 
+SNoteRoomInputs PlayNoteInputsOf(const PlayStateRoom& room, const PlaySelectors& sel) {
+    SNoteRoomInputs inputs;
+    inputs.keyMode         = sel.keyMode;
+    inputs.teamMode        = sel.gameKind;
+    inputs.lanePermutation = PlayNoteRingsOf(room, sel.keyMode).permutation;
+    inputs.showTime        = sel.showTime;
+    // One item note a column of the item table.
+    inputs.itemNoteCount = sel.gameKind == 5 ? room.itemColumns : 0;
+    inputs.subKind       = room.bytes.subKind;
+    inputs.noteDirection = room.bytes.noteDirection;
+    // The settings' place as the state left it for this song (centred in the new-lean room, left
+    // in the rounds), the same the play screen's frames follow.
+    inputs.padPosition = g_pGameConfig != nullptr ? g_pGameConfig->GetNotePadPos() : 0;
+    return inputs;
+}
+
 std::optional<uint32_t> PlayBeatLength(int32_t songSeconds, int32_t measures, uint32_t header) {
     const int64_t beats = static_cast<int64_t>(measures) * header;
     if (songSeconds <= 0 || beats <= 0) {
@@ -306,16 +322,8 @@ void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lo
 
 std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
     const std::string& chart, int32_t songId, const std::vector<uint8_t>& settings) {
-    const PlayNoteRings rings = PlayNoteRingsOf(m_room, m_sel.keyMode);
-    SNoteRoomInputs     inputs;
-    inputs.keyMode  = m_sel.keyMode;
-    inputs.teamMode = m_sel.gameKind;
-    inputs.lanePermutation = rings.permutation;
-    inputs.showTime = m_sel.showTime;
-    // One item note a column of the item table.
-    inputs.itemNoteCount = m_sel.gameKind == 5 ? m_room.itemColumns : 0;
-    inputs.subKind  = m_room.bytes.subKind;
-    inputs.noteDirection = m_room.bytes.noteDirection;
+    const PlayNoteRings   rings  = PlayNoteRingsOf(m_room, m_sel.keyMode);
+    const SNoteRoomInputs inputs = PlayNoteInputsOf(m_room, m_sel);
     SNoteSkinInputs skin;
     skin.keyMode       = m_sel.keyMode;
     skin.subKind       = m_room.bytes.subKind;

@@ -28,6 +28,8 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "note/NewNote.h"
+#include "note/NoteBoard.h"
+#include "note/NoteSoundOutput.h"
 #include "platform/InputKeys.h"
 #include "platform/MrvException.h"
 #include "state/gameplay/StateGameplay.h"
@@ -816,7 +818,8 @@ TEST(PlayExit, ExitSaysTheClientHasLeftEvenBeforeTheSongWasSetUp) {
 }
 
 // The new-lean room plays the note field centred, the rounds, the item battle and show time on
-// the left; whatever the song played it as, the exit gives the player's own place back.
+// the left (the note field as the frames); whatever the song played it as, the exit gives the
+// player's own place back.
 TEST(PlayExit, TheNoteFieldPlaysWhereTheKindWantsItAndTheExitGivesThePlayersPlaceBack) {
     CGameConfig config;
     struct Case {
@@ -838,7 +841,14 @@ TEST(PlayExit, TheNoteFieldPlaysWhereTheKindWantsItAndTheExitGivesThePlayersPlac
             room.bytes.showTime = c.showTime;
             room.bytes.subKind  = c.subKind;
             CStateGameplay play(room);
-            EXPECT_EQ(config.GetNotePadPos(), c.during < 0 ? own : uint8_t(c.during));
+            const uint8_t  during = c.during < 0 ? own : uint8_t(c.during);
+            EXPECT_EQ(config.GetNotePadPos(), during);
+            // The note field itself sits where the play screen's frames expect it.
+            std::unique_ptr<CNoteSoundMgrOutput> sound;
+            auto board = MakePlayBoard(PlayNoteInputsOf(play.GetRoom(), play.GetSelectors()),
+                                       SNoteSkinInputs{}, 1, sound);
+            board->GetNote()->ResetPlayState();
+            EXPECT_EQ(board->GetNote()->GetBoardX(), during == 1 ? 243 : 0);
             play.Exit();
             EXPECT_EQ(config.GetNotePadPos(), own);
         }
