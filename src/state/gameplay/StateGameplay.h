@@ -114,6 +114,10 @@ struct PlayStateRoom {
     std::array<bool, PLAY_SEATS>        seated{};
     std::array<std::string, PLAY_SEATS> names;
     std::array<int32_t, PLAY_SEATS>     loveItems{};  // the love-test item each seat brought
+    // The bubble battle's start: its six seat bytes and the seed every client lays the bubbles
+    // out with, so that all see the same bubbles.
+    std::array<uint8_t, PLAY_SEATS> bubbleBytes{};
+    int32_t                         bubbleSeed = 0;
     std::array<uint8_t, PLAY_SEATS>     teams{};
     std::array<uint8_t, PLAY_SEATS>     genders{};
     uint32_t                            formation = 0;  // the solo formation, 0..2
@@ -190,6 +194,8 @@ struct PlayNoteRings {
 PlayNoteRings PlayNoteRingsOf(const PlayStateRoom& room, uint8_t keyMode);
 // What the note engine reads of the room and the settings for this song's board.
 SNoteRoomInputs PlayNoteInputsOf(const PlayStateRoom& room, const PlaySelectors& sel);
+// What the engine takes of the room before the chart: the bubble battle's shared seed.
+void PlayPrepareNote(CNewNote& note, const PlayStateRoom& room, const PlaySelectors& sel);
 // The room's bytes of a plain dance: four keys, normal play (with or without item rewards), no
 // show time, no sub-kind.
 bool PlayPlainRoom(const PlayRoomBytes& bytes);

@@ -154,6 +154,13 @@ SNoteRoomInputs PlayNoteInputsOf(const PlayStateRoom& room, const PlaySelectors&
     return inputs;
 }
 
+void PlayPrepareNote(CNewNote& note, const PlayStateRoom& room, const PlaySelectors& sel) {
+    // The bubbles are laid out as the chart loads: the seed must be there first.
+    if (sel.gameKind == 8) {
+        note.SetRandomSeed(room.bubbleSeed);
+    }
+}
+
 std::optional<uint32_t> PlayBeatLength(int32_t songSeconds, int32_t measures, uint32_t header) {
     const int64_t beats = static_cast<int64_t>(measures) * header;
     if (songSeconds <= 0 || beats <= 0) {
@@ -342,6 +349,7 @@ std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
         note->SetItemTable(m_room.itemTable.data(), m_room.itemColumns,
                            static_cast<int32_t>(m_room.itemTable.size()));
     }
+    PlayPrepareNote(*note, m_room, m_sel);
     if (settings.size() != NOTE_CONTAINER_HEADER_BYTES) {
         ThrowError(__FILE__, __LINE__, "CStateGameplay::SetupChart",
                    "the start gave %zu bytes of note settings, the chart needs %d",
@@ -381,6 +389,7 @@ void CStateGameplay::SetupReplay(const SongRecord* song) {
     info.beatLength   = m_beatLength;
     info.keyMusic     = m_room.bytes.channelMode == 2 ? 2 : 0;
     info.subKind      = m_room.bytes.subKind;
+    info.bubbleBytes  = m_room.bubbleBytes;
     m_gameInfo        = BuildPlayGameInfo(info);
 
     m_recorder = std::make_unique<CReplayRecorder>();

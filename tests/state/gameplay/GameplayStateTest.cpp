@@ -723,6 +723,24 @@ TEST(PlayStateRoomOfRecord, OnlyAHuntRoomTakesTheHeldMonsterAsItsOwnCopy) {
     EXPECT_EQ(snapshot.monster->kind, CMonsterHuntMgr::FIRST_MONSTER);
 }
 
+// The bubble battle's start gives every client the same seed for its bubbles: the engine has it
+// before the chart is read. Other kinds leave the engine's seed alone.
+TEST(PlayStateRoomOfRecord, TheBubbleBattlesSeedReachesTheNotesBeforeTheChart) {
+    CRoomData record;
+    record.m_teamMode8Seats  = {1, 0, 3, 2, 255, 255};
+    record.m_beatBattleValue = 2024;
+    for (const uint8_t kind : {8, 0}) {
+        SCOPED_TRACE(kind);
+        record.m_teamMode           = kind;
+        const PlayStateRoom snapshot = PlayStateRoomOfRecord();
+        CNewNote            note;
+        PlayPrepareNote(note, snapshot, ChoosePlaySelectors(snapshot.bytes));
+        EXPECT_EQ(note.GetRandomSeed(), kind == 8 ? 2024 : 0);
+        const std::array<uint8_t, PLAY_SEATS> none{};
+        EXPECT_EQ(snapshot.bubbleBytes, kind == 8 ? record.m_teamMode8Seats : none);
+    }
+}
+
 // What the play screen shows of the room at its build comes with the snapshot: the two rings,
 // the spectators in seat order, the hunt's monster life and catch balls, and the own defence
 // item.
