@@ -35,7 +35,10 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Modes.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "StateMgr.h"
+#include "dialog/DialogBase.h"
 #include "system/CameraMgr.h"
+#include "system/GaussianBlur.h"
 #include "system/KeyBindings.h"
 #include "room/RoomDialogsFixture.h"
 
@@ -871,6 +874,28 @@ TEST(PlayExit, TheNoteFieldPlaysWhereTheKindWantsItAndTheExitGivesThePlayersPlac
             EXPECT_EQ(config.GetNotePadPos(), own);
         }
     }
+}
+
+// A song is no entrance into the room: the hall's announcement is disarmed as the song starts.
+// The blur knows it is in a song until the exit, and the exit leaves the next state no pop-up of
+// the song's.
+TEST(PlayExit, TheSongDisarmsTheEntranceAndLeavesNeitherTheBlursFlagNorItsPopUp) {
+    CStateMgr      states;
+    CPlayerInfoMgr players;
+    CGaussianBlur  blur(128, 3, 0);
+    players.m_roomAnnouncement = 1;
+    states.SetPopup(0, std::make_unique<CDialogBase>());
+    CStateGameplay play(SoloRoom());
+    play.SetPlayLoad([] {});
+    play.SetSender([](const CMsg&, int32_t) {});
+    play.Initialize();
+    EXPECT_EQ(players.m_roomAnnouncement, 0);
+    EXPECT_TRUE(blur.m_enabled);
+    while (play.PollPlayLoading() != 0) {
+    }
+    play.Exit();
+    EXPECT_FALSE(blur.m_enabled);
+    EXPECT_EQ(states.GetPopup(0), nullptr);
 }
 
 // A pet song has its cameras look from a little lower; the others leave them as they are.
