@@ -202,6 +202,14 @@ void CPlayReplayView::Apply(const ReplayEvent& e, uint32_t now) {
             m_step = Step::Stopped;
             m_stage.End();
             break;
+        case 8:
+            if (dancer)
+                m_stage.Walk(seat, e.b1, EventPosition(e));
+            break;
+        case 9:
+            if (dancer)
+                m_stage.Face(seat, e.b1, EventPosition(e));
+            break;
         case 12:
             if (!lover)
                 break;

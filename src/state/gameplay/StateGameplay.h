@@ -296,6 +296,9 @@ public:
     void Solo(uint8_t seat, uint8_t level, uint8_t number, int32_t ms) override;
     void SoloEnd(uint8_t seat) override;
     void SeekGroup(uint8_t seat, int32_t group, int32_t duration, int32_t at) override;
+    // A waiting player's walk in the rounds: where it set off, and where it stopped.
+    void Walk(uint8_t seat, uint8_t direction, const Vec3& from) override;
+    void Face(uint8_t seat, uint8_t direction, const Vec3& target) override;
     // The love test as recorded: its cameras, the tested couple in front, the photo's frame.
     void DefaultCamera() override;
     void CoupleFront(uint8_t pair) override;

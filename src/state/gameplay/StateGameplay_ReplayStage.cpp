@@ -98,6 +98,21 @@ void CPlayStateReplayStage::Rank(uint8_t seat, int32_t rank) {
         d->ShowRankEffect(rank);
 }
 
+void CPlayStateReplayStage::Walk(uint8_t seat, uint8_t direction, const Vec3& from) {
+    if (CDancer* const d = ReplayDancer(seat)) {
+        d->basePosition = from;
+        d->StartWalk(direction);
+    }
+}
+
+void CPlayStateReplayStage::Face(uint8_t seat, uint8_t direction, const Vec3& target) {
+    if (CDancer* const d = ReplayDancer(seat)) {
+        d->SetFacing(direction);
+        const float to[3] = {target.x, target.y, target.z};
+        d->UpdateWalk(to);
+    }
+}
+
 void CPlayStateReplayStage::MoveHeart(uint8_t couple, const Vec3& target) {
     if (m_hearts.Glide(couple) && couple < PLAY_LOVER_COUPLES) {
         if (CBillboardAnim* const big = m_state.m_heartDisplays[couple].big.get()) {

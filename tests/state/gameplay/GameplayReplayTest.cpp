@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "avatar/Dancer.h"
+#include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "state/ReplayView.h"
 
@@ -57,6 +58,16 @@ public:
     void SeekGroup(uint8_t seat, int32_t group, int32_t duration, int32_t at) override {
         calls.push_back("group" + std::to_string(seat) + "/" + std::to_string(group) + "/" +
                         std::to_string(duration) + "/" + std::to_string(at));
+    }
+    void Walk(uint8_t seat, uint8_t direction, const Vec3& at) override {
+        calls.push_back("walk" + Walked(seat, direction, at));
+    }
+    void Face(uint8_t seat, uint8_t direction, const Vec3& at) override {
+        calls.push_back("face" + Walked(seat, direction, at));
+    }
+    static std::string Walked(uint8_t seat, uint8_t direction, const Vec3& at) {
+        return std::to_string(seat) + "/" + std::to_string(direction) + "/" +
+               std::to_string(int(at.x)) + "," + std::to_string(int(at.z));
     }
     std::array<std::unique_ptr<CDancer>, 6>   dancers;
     std::vector<std::pair<uint8_t, uint32_t>> started;
@@ -136,6 +147,15 @@ TEST_F(PlayReplayView, PowerSolosAndEchoedGroupsDanceAgain) {
     EXPECT_EQ(applied.size(), 6u);
     EXPECT_EQ(stage.calls,
               (std::vector<std::string>{"solo1/2/5/3000", "soloend1", "group2/3/2/1200"}));
+}
+
+// The rounds' waiting players walk again where they walked: the point comes back as recorded.
+TEST_F(PlayReplayView, WaitingPlayersWalkAgain) {
+    recorder.RecordSeatValueEvent(10, 1, 8, 2, ReplayFloatBits(5.5f), 0, ReplayFloatBits(-7.0f));
+    recorder.RecordSeatValueEvent(10, 1, 9, 3, ReplayFloatBits(9.0f), 0, ReplayFloatBits(7.0f));
+    recorder.RecordSeatValueEvent(10, 5, 8, 2, 0, 0, 0);  // no dancer there
+    Play(1, 8);
+    EXPECT_EQ(stage.calls, (std::vector<std::string>{"walk1/2/5,-7", "face1/3/9,7"}));
 }
 
 TEST_F(PlayReplayView, LoverEventsLightAndMoveTheCouplesHearts) {
