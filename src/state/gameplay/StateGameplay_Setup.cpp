@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "2DControl/CtlProgressBar.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
@@ -26,6 +27,7 @@
 #include "platform/MtRandom.h"
 #include "script/JudgeScript.h"
 #include "sound/SoundMgr.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "system/DiskFile.h"
 #include "system/ModelNode.h"
 #include "system/PackFile.h"
@@ -295,6 +297,13 @@ void CStateGameplay::RunChartSetup() {
     if (CDancer* const local = rules.dancer) {
         for (size_t i = 0; i < 3; ++i) {
             local->gaugeThreshold[i] = m_thresholds[i];
+        }
+        // Key music's own life bar spans the dancer's whole life and starts full.
+        Ctl2D::CCtlEventSink* const nuvo =
+            m_sel.keyMode == 6 && m_screen ? m_screen->Control("NUVOhp_progress") : nullptr;
+        if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(nuvo)) {
+            bar->SetRange(0, local->lifeMax);
+            bar->SetPos(local->lifeMax);
         }
     }
 }
