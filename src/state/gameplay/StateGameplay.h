@@ -304,6 +304,11 @@ public:
     void CoupleFront(uint8_t pair) override;
     void PhotoCamera() override;
     void PhotoFrame(int32_t style) override;
+    // The hunt's monster as it was struck and struck back, flashing red while it was hurt; at
+    // the recording's end it idles untinted.
+    void PetMotion(int32_t kind) override;
+    void End() override;
+    void StepMonsterTint(uint32_t now);
     void ResetHearts(const std::array<uint8_t, PLAY_SEATS>& coupleSeats, uint32_t couples) {
         m_hearts.Reset(coupleSeats, couples);
     }
@@ -313,6 +318,8 @@ private:
     CStateGameplay&              m_state;
     std::array<bool, PLAY_SEATS> m_left{};
     CReplayHearts                m_hearts;
+    bool                         m_monsterFlashing = false, m_monsterTinted = false;
+    uint32_t                     m_monsterFlashAt  = 0;
 };
 
 class CStateGameplay : public IState {
