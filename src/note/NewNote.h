@@ -176,6 +176,7 @@ public:
     void SetSongId(int32_t songId) { m_songId = songId; }
     void SetLaneOption(uint32_t option) { m_laneOption = option; }
     void SetRandomSeed(int32_t seed) { m_randomSeed = seed; }
+    int32_t GetRandomSeed() const { return m_randomSeed; }
     // Key music: the chart's and the bank's container headers (84 bytes each, not changed).
     void SetContainerHeaders(const uint8_t* chartHeader, const uint8_t* bankHeader);
     // Where a key-music load registers its key sounds (the sound manager); the engine's own

@@ -202,6 +202,18 @@ void CPlayReplayView::Apply(const ReplayEvent& e, uint32_t now) {
             m_step = Step::Stopped;
             m_stage.End();
             break;
+        case 8:
+            if (dancer)
+                m_stage.Walk(seat, e.b1, EventPosition(e));
+            break;
+        case 9:
+            if (dancer)
+                m_stage.Face(seat, e.b1, EventPosition(e));
+            break;
+        case 37:
+        case 38:
+            m_stage.PetMotion(e.kind);  // the hunt's monster: struck, and striking
+            break;
         case 12:
             if (!lover)
                 break;

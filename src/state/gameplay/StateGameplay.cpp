@@ -208,6 +208,10 @@ PlayStateRoom PlayStateRoomOfRecord() {
     }
     room.spectators = SpectatorNames(*record);
     room.formation = record->m_formation;
+    if (record->m_teamMode == 8) {
+        room.bubbleBytes = record->m_teamMode8Seats;
+        room.bubbleSeed  = record->m_beatBattleValue;
+    }
     if (record->m_teamMode == 5) {
         room.itemTable   = record->m_teamMode5Table;
         room.itemColumns = record->m_tableWidth;

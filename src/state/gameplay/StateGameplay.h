@@ -118,6 +118,10 @@ struct PlayStateRoom {
     std::array<bool, PLAY_SEATS>        seated{};
     std::array<std::string, PLAY_SEATS> names;
     std::array<int32_t, PLAY_SEATS>     loveItems{};  // the love-test item each seat brought
+    // The bubble battle's start: its six seat bytes and the seed every client lays the bubbles
+    // out with, so that all see the same bubbles.
+    std::array<uint8_t, PLAY_SEATS> bubbleBytes{};
+    int32_t                         bubbleSeed = 0;
     std::array<uint8_t, PLAY_SEATS>     teams{};
     std::array<uint8_t, PLAY_SEATS>     genders{};
     uint32_t                            formation = 0;  // the solo formation, 0..2
@@ -192,6 +196,10 @@ struct PlayNoteRings {
     uint8_t  noteStyle   = 0;
 };
 PlayNoteRings PlayNoteRingsOf(const PlayStateRoom& room, uint8_t keyMode);
+// What the note engine reads of the room and the settings for this song's board.
+SNoteRoomInputs PlayNoteInputsOf(const PlayStateRoom& room, const PlaySelectors& sel);
+// What the engine takes of the room before the chart: the bubble battle's shared seed.
+void PlayPrepareNote(CNewNote& note, const PlayStateRoom& room, const PlaySelectors& sel);
 // The room's bytes of a plain dance: four keys, normal play (with or without item rewards), no
 // show time, no sub-kind.
 bool PlayPlainRoom(const PlayRoomBytes& bytes);
@@ -292,11 +300,19 @@ public:
     void Solo(uint8_t seat, uint8_t level, uint8_t number, int32_t ms) override;
     void SoloEnd(uint8_t seat) override;
     void SeekGroup(uint8_t seat, int32_t group, int32_t duration, int32_t at) override;
+    // A waiting player's walk in the rounds: where it set off, and where it stopped.
+    void Walk(uint8_t seat, uint8_t direction, const Vec3& from) override;
+    void Face(uint8_t seat, uint8_t direction, const Vec3& target) override;
     // The love test as recorded: its cameras, the tested couple in front, the photo's frame.
     void DefaultCamera() override;
     void CoupleFront(uint8_t pair) override;
     void PhotoCamera() override;
     void PhotoFrame(int32_t style) override;
+    // The hunt's monster as it was struck and struck back, flashing red while it was hurt; at
+    // the recording's end it idles untinted.
+    void PetMotion(int32_t kind) override;
+    void End() override;
+    void StepMonsterTint(uint32_t now);
     void ResetHearts(const std::array<uint8_t, PLAY_SEATS>& coupleSeats, uint32_t couples) {
         m_hearts.Reset(coupleSeats, couples);
     }
@@ -306,6 +322,8 @@ private:
     CStateGameplay&              m_state;
     std::array<bool, PLAY_SEATS> m_left{};
     CReplayHearts                m_hearts;
+    bool                         m_monsterFlashing = false, m_monsterTinted = false;
+    uint32_t                     m_monsterFlashAt  = 0;
 };
 
 class CStateGameplay : public IState {

@@ -24,6 +24,7 @@
 #include "state/IState.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
+#include "system/GaussianBlur.h"
 #include "system/ModelNode.h"
 #include "system/SceneMgr.h"
 #include "system/SceneNode.h"
@@ -71,6 +72,9 @@ void CStateGameplay::Exit() {
         g_pSoundMgr->StopSE(1);
     }
     RestoreNotePad();
+    if (g_pGaussianBlur != nullptr) {
+        g_pGaussianBlur->m_enabled = false;
+    }
     m_session->hooks.resultDialog = nullptr;
     m_result.reset();
     m_earlyResults.reset();
@@ -151,6 +155,10 @@ void CStateGameplay::Exit() {
         } catch (const CMrvException& e) {
             MRV_LOG_WARNING("the play pictures stay as they are: %s", e.what());
         }
+    }
+    // A pop-up of the song (its activity hub) must not stand over the next state.
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(0, nullptr);
     }
     if (g_pRoomData != nullptr) {
         LeavePlaySeats(*g_pRoomData);

@@ -8,11 +8,13 @@
 
 #include "avatar/DanceSequence.h"
 #include "dialog/IUIHost.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/SongListMgr.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
 #include "state/IState.h"
+#include "system/GaussianBlur.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
 #include "system/UIPicMgr.h"
@@ -157,6 +159,10 @@ void CStateGameplay::LoadPics() {
 }
 
 void CStateGameplay::Initialize() {
+    // The hall's lobby page armed the room's entrance announcement; a song is no entrance.
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->m_roomAnnouncement = 0;
+    }
     if (g_pSceneMgr != nullptr) {
         g_pSceneMgr->ClearScene();
     }
@@ -171,6 +177,9 @@ void CStateGameplay::Initialize() {
     StartPlayLoader();
     m_timeBasePending       = true;
     m_session->playStart    = Now();
+    if (g_pGaussianBlur != nullptr) {
+        g_pGaussianBlur->m_enabled = true;
+    }
 }
 
 void CStateGameplay::StartPlayLoader() {

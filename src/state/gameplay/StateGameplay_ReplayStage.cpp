@@ -11,6 +11,8 @@
 #include "gamedata/room/ReplayRecorder.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
+#include "state/gameplay/StateGameplay_Modes.h"
+#include "state/gameplay/StateGameplay_Session.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "system/CameraMgr.h"
 #include "system/SceneMgr.h"
@@ -96,6 +98,54 @@ void CPlayStateReplayStage::Pose(uint8_t seat, uint8_t pose) {
 void CPlayStateReplayStage::Rank(uint8_t seat, int32_t rank) {
     if (CDancer* const d = ReplayDancer(seat))
         d->ShowRankEffect(rank);
+}
+
+void CPlayStateReplayStage::Walk(uint8_t seat, uint8_t direction, const Vec3& from) {
+    if (CDancer* const d = ReplayDancer(seat)) {
+        d->basePosition = from;
+        d->StartWalk(direction);
+    }
+}
+
+void CPlayStateReplayStage::Face(uint8_t seat, uint8_t direction, const Vec3& target) {
+    if (CDancer* const d = ReplayDancer(seat)) {
+        d->SetFacing(direction);
+        const float to[3] = {target.x, target.y, target.z};
+        d->UpdateWalk(to);
+    }
+}
+
+void CPlayStateReplayStage::PetMotion(int32_t kind) {
+    if (m_state.m_room.bytes.subKind != 2) {
+        return;
+    }
+    const PlayModeHooks& hooks = m_state.m_session->modeHooks;
+    if (kind == REPLAY_EVENT_MONSTER_HIT) {
+        PlayCall(hooks.monsterMotion, uint8_t(25));
+        m_monsterFlashing = true;
+        m_monsterFlashAt  = 0;
+    } else if (kind == REPLAY_EVENT_MONSTER_STRIKE) {
+        PlayCall(hooks.monsterMotion, uint8_t(26));
+    }
+}
+
+void CPlayStateReplayStage::End() {
+    if (m_state.m_room.bytes.subKind != 2) {
+        return;
+    }
+    const PlayModeHooks& hooks = m_state.m_session->modeHooks;
+    PlayCall(hooks.monsterMotion, uint8_t(0));
+    m_monsterFlashing = m_monsterTinted = false;
+    PlayCall(hooks.monsterTint, false);
+}
+
+void CPlayStateReplayStage::StepMonsterTint(uint32_t now) {
+    if (!m_monsterFlashing || (m_monsterFlashAt != 0 && now - m_monsterFlashAt < 100)) {
+        return;
+    }
+    m_monsterFlashAt = now;
+    m_monsterTinted  = !m_monsterTinted;
+    PlayCall(m_state.m_session->modeHooks.monsterTint, m_monsterTinted);
 }
 
 void CPlayStateReplayStage::MoveHeart(uint8_t couple, const Vec3& target) {
@@ -233,6 +283,7 @@ void CStateGameplay::StepReplayView() {
         return;
     }
     m_replayView->Frame(Now());
+    m_replayStage->StepMonsterTint(Now());
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
         if (CDancer* const d = m_replayStage->ReplayDancer(seat);
             d != nullptr && m_session->seatSlot[seat] != PLAY_NO_SLOT) {

@@ -9,6 +9,8 @@
 #include <tuple>
 
 #include "avatar/DanceSequence.h"
+#include "gamedata/room/ReplayFile.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
@@ -45,6 +47,14 @@ constexpr float kStageReach = 10000.0f;
 bool OnSomeStage(float x, float y, float z) {
     const auto near = [](float v) { return std::isfinite(v) && std::fabs(v) <= kStageReach; };
     return near(x) && near(y) && near(z);
+}
+
+// A walk's start or stop as the replay reads it back: the direction in its byte, the point in
+// float bits.
+void RecordWalk(CReplayRecorder& recorder, uint32_t time, uint8_t seat, int32_t kind,
+                uint8_t direction, const float (&xyz)[3]) {
+    recorder.RecordSeatValueEvent(time, seat, kind, direction, ReplayFloatBits(xyz[0]),
+                                  ReplayFloatBits(xyz[1]), ReplayFloatBits(xyz[2]));
 }
 
 }  // namespace
@@ -413,8 +423,8 @@ void CPlaySession::EndRound() {
             }
             for (auto [seat, at] :
                  {std::pair{swap.outSeat, swap.outTarget}, std::pair{swap.inSeat, swap.inTarget}}) {
-                recorder->RecordEvent(GetSongTime(), seat, 2, int32_t(at.x), int32_t(at.y),
-                                      int32_t(at.z), -1);
+                recorder->RecordEvent(GetSongTime(), seat, 2, ReplayFloatBits(at.x),
+                                      ReplayFloatBits(at.y), ReplayFloatBits(at.z), -1);
             }
         }
     }
@@ -648,16 +658,14 @@ void CPlaySession::OnRoundWalk(CMsg& msg) {
     if (action == 0) {
         dancer->basePosition = {xyz[0], xyz[1], xyz[2]};
         if (recorder != nullptr) {
-            recorder->RecordEvent(time, seat, 8, direction, int32_t(xyz[0]), int32_t(xyz[1]),
-                                  int32_t(xyz[2]));
+            RecordWalk(*recorder, time, seat, 8, direction, xyz);
         }
         dancer->StartWalk(direction);
     } else if (action == 1) {
         dancer->SetFacing(direction);
         dancer->UpdateWalk(xyz);
         if (recorder != nullptr) {
-            recorder->RecordEvent(time, seat, 9, direction, int32_t(xyz[0]), int32_t(xyz[1]),
-                                  int32_t(xyz[2]));
+            RecordWalk(*recorder, time, seat, 9, direction, xyz);
         }
     }
 }

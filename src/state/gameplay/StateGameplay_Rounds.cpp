@@ -807,8 +807,8 @@ void CStateGameplay::StepRoundSongEnd() {
                     dancer->stopAtTarget = 0;
                     dancer->status       = 2;
                     if (m_recorder) {
-                        m_recorder->RecordEvent(s.GetSongTime(), slot, 2, int32_t(at.x),
-                                                int32_t(at.y), int32_t(at.z), -1);
+                        m_recorder->RecordEvent(s.GetSongTime(), slot, 2, ReplayFloatBits(at.x),
+                                                ReplayFloatBits(at.y), ReplayFloatBits(at.z), -1);
                     }
                     continue;
                 }

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "2DControl/CtlProgressBar.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
@@ -26,6 +27,7 @@
 #include "platform/MtRandom.h"
 #include "script/JudgeScript.h"
 #include "sound/SoundMgr.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "system/DiskFile.h"
 #include "system/ModelNode.h"
 #include "system/PackFile.h"
@@ -136,6 +138,29 @@ PlayNoteRings PlayNoteRingsOf(const PlayStateRoom& room, uint8_t keyMode) {
         out.noteStyle = 1;
     }
     return out;
+}
+
+SNoteRoomInputs PlayNoteInputsOf(const PlayStateRoom& room, const PlaySelectors& sel) {
+    SNoteRoomInputs inputs;
+    inputs.keyMode         = sel.keyMode;
+    inputs.teamMode        = sel.gameKind;
+    inputs.lanePermutation = PlayNoteRingsOf(room, sel.keyMode).permutation;
+    inputs.showTime        = sel.showTime;
+    // One item note a column of the item table.
+    inputs.itemNoteCount = sel.gameKind == 5 ? room.itemColumns : 0;
+    inputs.subKind       = room.bytes.subKind;
+    inputs.noteDirection = room.bytes.noteDirection;
+    // The settings' place as the state left it for this song (centred in the new-lean room, left
+    // in the rounds), the same the play screen's frames follow.
+    inputs.padPosition = g_pGameConfig != nullptr ? g_pGameConfig->GetNotePadPos() : 0;
+    return inputs;
+}
+
+void PlayPrepareNote(CNewNote& note, const PlayStateRoom& room, const PlaySelectors& sel) {
+    // The bubbles are laid out as the chart loads: the seed must be there first.
+    if (sel.gameKind == 8) {
+        note.SetRandomSeed(room.bubbleSeed);
+    }
 }
 
 std::optional<uint32_t> PlayBeatLength(int32_t songSeconds, int32_t measures, uint32_t header) {
@@ -273,6 +298,13 @@ void CStateGameplay::RunChartSetup() {
         for (size_t i = 0; i < 3; ++i) {
             local->gaugeThreshold[i] = m_thresholds[i];
         }
+        // Key music's own life bar spans the dancer's whole life and starts full.
+        Ctl2D::CCtlEventSink* const nuvo =
+            m_sel.keyMode == 6 && m_screen ? m_screen->Control("NUVOhp_progress") : nullptr;
+        if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(nuvo)) {
+            bar->SetRange(0, local->lifeMax);
+            bar->SetPos(local->lifeMax);
+        }
     }
 }
 
@@ -306,16 +338,8 @@ void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lo
 
 std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
     const std::string& chart, int32_t songId, const std::vector<uint8_t>& settings) {
-    const PlayNoteRings rings = PlayNoteRingsOf(m_room, m_sel.keyMode);
-    SNoteRoomInputs     inputs;
-    inputs.keyMode  = m_sel.keyMode;
-    inputs.teamMode = m_sel.gameKind;
-    inputs.lanePermutation = rings.permutation;
-    inputs.showTime = m_sel.showTime;
-    // One item note a column of the item table.
-    inputs.itemNoteCount = m_sel.gameKind == 5 ? m_room.itemColumns : 0;
-    inputs.subKind  = m_room.bytes.subKind;
-    inputs.noteDirection = m_room.bytes.noteDirection;
+    const PlayNoteRings   rings  = PlayNoteRingsOf(m_room, m_sel.keyMode);
+    const SNoteRoomInputs inputs = PlayNoteInputsOf(m_room, m_sel);
     SNoteSkinInputs skin;
     skin.keyMode       = m_sel.keyMode;
     skin.subKind       = m_room.bytes.subKind;
@@ -334,6 +358,7 @@ std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
         note->SetItemTable(m_room.itemTable.data(), m_room.itemColumns,
                            static_cast<int32_t>(m_room.itemTable.size()));
     }
+    PlayPrepareNote(*note, m_room, m_sel);
     if (settings.size() != NOTE_CONTAINER_HEADER_BYTES) {
         ThrowError(__FILE__, __LINE__, "CStateGameplay::SetupChart",
                    "the start gave %zu bytes of note settings, the chart needs %d",
@@ -373,6 +398,7 @@ void CStateGameplay::SetupReplay(const SongRecord* song) {
     info.beatLength   = m_beatLength;
     info.keyMusic     = m_room.bytes.channelMode == 2 ? 2 : 0;
     info.subKind      = m_room.bytes.subKind;
+    info.bubbleBytes  = m_room.bubbleBytes;
     m_gameInfo        = BuildPlayGameInfo(info);
 
     m_recorder = std::make_unique<CReplayRecorder>();

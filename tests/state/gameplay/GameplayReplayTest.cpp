@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "avatar/Dancer.h"
+#include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "state/ReplayView.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Modes.h"
+#include "state/gameplay/StateGameplay_Session.h"
 
 namespace replay_test {
 
@@ -57,6 +61,18 @@ public:
     void SeekGroup(uint8_t seat, int32_t group, int32_t duration, int32_t at) override {
         calls.push_back("group" + std::to_string(seat) + "/" + std::to_string(group) + "/" +
                         std::to_string(duration) + "/" + std::to_string(at));
+    }
+    void PetMotion(int32_t kind) override { calls.push_back("pet" + std::to_string(kind)); }
+    void End() override { calls.push_back("end"); }
+    void Walk(uint8_t seat, uint8_t direction, const Vec3& at) override {
+        calls.push_back("walk" + Walked(seat, direction, at));
+    }
+    void Face(uint8_t seat, uint8_t direction, const Vec3& at) override {
+        calls.push_back("face" + Walked(seat, direction, at));
+    }
+    static std::string Walked(uint8_t seat, uint8_t direction, const Vec3& at) {
+        return std::to_string(seat) + "/" + std::to_string(direction) + "/" +
+               std::to_string(int(at.x)) + "," + std::to_string(int(at.z));
     }
     std::array<std::unique_ptr<CDancer>, 6>   dancers;
     std::vector<std::pair<uint8_t, uint32_t>> started;
@@ -136,6 +152,56 @@ TEST_F(PlayReplayView, PowerSolosAndEchoedGroupsDanceAgain) {
     EXPECT_EQ(applied.size(), 6u);
     EXPECT_EQ(stage.calls,
               (std::vector<std::string>{"solo1/2/5/3000", "soloend1", "group2/3/2/1200"}));
+}
+
+// The rounds' waiting players walk again where they walked: the point comes back as recorded.
+TEST_F(PlayReplayView, WaitingPlayersWalkAgain) {
+    recorder.RecordSeatValueEvent(10, 1, 8, 2, ReplayFloatBits(5.5f), 0, ReplayFloatBits(-7.0f));
+    recorder.RecordSeatValueEvent(10, 1, 9, 3, ReplayFloatBits(9.0f), 0, ReplayFloatBits(7.0f));
+    recorder.RecordSeatValueEvent(10, 5, 8, 2, 0, 0, 0);  // no dancer there
+    Play(1, 8);
+    EXPECT_EQ(stage.calls, (std::vector<std::string>{"walk1/2/5,-7", "face1/3/9,7"}));
+}
+
+// The hunt's monster is struck and strikes back again, and idles at the recording's end.
+TEST_F(PlayReplayView, TheMonsterIsStruckAndStrikesAgain) {
+    recorder.RecordEvent(10, 255, REPLAY_EVENT_MONSTER_HIT, 0, 0, 0, -1);
+    recorder.RecordEvent(10, 255, REPLAY_EVENT_MONSTER_STRIKE, 0, 0, 0, -1);
+    recorder.RecordEvent(10, 255, 7, 0, 0, 0, -1);
+    Play(0, 8);
+    EXPECT_EQ(stage.calls, (std::vector<std::string>{"pet37", "pet38", "end"}));
+}
+
+// On the play state's stage: pet motions 25 and 26, the red tint flashing every 100 ms from the
+// first strike on, and motion 0 without tint at the end; outside a hunt nothing.
+TEST(PlayReplayMonster, TheHuntsMonsterFlashesRedUntilTheEnd) {
+    for (const uint8_t subKind : {2, 0}) {
+        SCOPED_TRACE(int(subKind));
+        PlayStateRoom room;
+        room.bytes.subKind = subKind;
+        room.seated[0]     = true;
+        CStateGameplay    play(room);
+        std::vector<int>  motions;
+        std::vector<bool> tints;
+        PlayModeHooks&    hooks = play.GetSession().modeHooks;
+        hooks.monsterMotion     = [&motions](uint8_t m) { motions.push_back(m); };
+        hooks.monsterTint       = [&tints](bool t) { tints.push_back(t); };
+        CPlayStateReplayStage stage(play);
+        stage.PetMotion(REPLAY_EVENT_MONSTER_HIT);
+        for (const uint32_t now : {1000u, 1050u, 1100u, 1200u}) {
+            stage.StepMonsterTint(now);
+        }
+        stage.PetMotion(REPLAY_EVENT_MONSTER_STRIKE);
+        stage.End();
+        stage.StepMonsterTint(2000);
+        if (subKind == 2) {
+            EXPECT_EQ(motions, (std::vector<int>{25, 26, 0}));
+            EXPECT_EQ(tints, (std::vector<bool>{true, false, true, false}));
+        } else {
+            EXPECT_TRUE(motions.empty());
+            EXPECT_TRUE(tints.empty());
+        }
+    }
 }
 
 TEST_F(PlayReplayView, LoverEventsLightAndMoveTheCouplesHearts) {

@@ -23,6 +23,7 @@
 #include "avatar/DanceSequence.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
@@ -446,6 +447,19 @@ TEST_F(PlayRoundsTest, SwapWalksBringTheNextPairForwardInOneSecond) {
         At(slot).yaw          = PlayRoundFacing(6, slot).value();
     }
     Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 1);
+    // The replay walks them to the same stands: the targets are recorded in float bits.
+    const auto target = [this](int32_t seat) {
+        for (const ReplayEvent& e : recorder.GetEvents()) {
+            if (e.kind == 2 && e.seat == seat) {
+                return Vec3{ReplayBitsFloat(e.p1), ReplayBitsFloat(e.p2), ReplayBitsFloat(e.p3)};
+            }
+        }
+        return Vec3{-1, -1, -1};
+    };
+    EXPECT_FLOAT_EQ(target(0).x, -50.0f);
+    EXPECT_FLOAT_EQ(target(0).z, 60.0f);
+    EXPECT_FLOAT_EQ(target(4).x, 30.0f);
+    EXPECT_FLOAT_EQ(target(4).z, -20.0f);
     clock += 500;
     session->StepSwapWalks();
     EXPECT_NE(At(0).basePosition.x, -30.0f);  // on its way
@@ -587,11 +601,20 @@ TEST_F(PlayRoundsTest, WaitingPlayersPoseAndWalk) {
     EXPECT_FLOAT_EQ(At(1).basePosition.x, 5.0f);
     EXPECT_FLOAT_EQ(At(1).basePosition.z, 7.0f);
     EXPECT_EQ(At(1).walking, 1);
-    EXPECT_EQ(recorder.GetEvents().back().kind, 8);
-    Receive<uint8_t, uint8_t, uint8_t, float, float, float>(MSG_ROOM_WALK, 1, 3, 1, 9.0f, 0.0f,
+    // Recorded as the replay reads them: the direction in the byte, the point in float bits.
+    const auto walked = [this](int32_t kind, uint8_t direction, Vec3 to) {
+        const ReplayEvent& e = recorder.GetEvents().back();
+        EXPECT_EQ(e.kind, kind);
+        EXPECT_EQ(e.b1, direction);
+        EXPECT_FLOAT_EQ(ReplayBitsFloat(e.p1), to.x);
+        EXPECT_FLOAT_EQ(ReplayBitsFloat(e.p2), to.y);
+        EXPECT_FLOAT_EQ(ReplayBitsFloat(e.p3), to.z);
+    };
+    walked(8, 1, {5.0f, 0.0f, 7.0f});
+    Receive<uint8_t, uint8_t, uint8_t, float, float, float>(MSG_ROOM_WALK, 1, 3, 1, 9.5f, 0.0f,
                                                             7.0f);
     EXPECT_FLOAT_EQ(At(1).yaw, 270.0f);
-    EXPECT_EQ(recorder.GetEvents().back().kind, 9);
+    walked(9, 3, {9.5f, 0.0f, 7.0f});
 
     const Vec3   at   = At(1).basePosition;
     const size_t seen = recorder.GetEvents().size();

@@ -29,12 +29,17 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "note/NewNote.h"
+#include "note/NoteBoard.h"
+#include "note/NoteSoundOutput.h"
 #include "platform/InputKeys.h"
 #include "platform/MrvException.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Modes.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "StateMgr.h"
+#include "dialog/DialogBase.h"
 #include "system/CameraMgr.h"
+#include "system/GaussianBlur.h"
 #include "system/KeyBindings.h"
 #include "room/RoomDialogsFixture.h"
 
@@ -729,6 +734,24 @@ TEST(PlayStateRoomOfRecord, OnlyAHuntRoomTakesTheHeldMonsterAsItsOwnCopy) {
     EXPECT_EQ(snapshot.monster->kind, CMonsterHuntMgr::FIRST_MONSTER);
 }
 
+// The bubble battle's start gives every client the same seed for its bubbles: the engine has it
+// before the chart is read. Other kinds leave the engine's seed alone.
+TEST(PlayStateRoomOfRecord, TheBubbleBattlesSeedReachesTheNotesBeforeTheChart) {
+    CRoomData record;
+    record.m_teamMode8Seats  = {1, 0, 3, 2, 255, 255};
+    record.m_beatBattleValue = 2024;
+    for (const uint8_t kind : {8, 0}) {
+        SCOPED_TRACE(kind);
+        record.m_teamMode           = kind;
+        const PlayStateRoom snapshot = PlayStateRoomOfRecord();
+        CNewNote            note;
+        PlayPrepareNote(note, snapshot, ChoosePlaySelectors(snapshot.bytes));
+        EXPECT_EQ(note.GetRandomSeed(), kind == 8 ? 2024 : 0);
+        const std::array<uint8_t, PLAY_SEATS> none{};
+        EXPECT_EQ(snapshot.bubbleBytes, kind == 8 ? record.m_teamMode8Seats : none);
+    }
+}
+
 // What the play screen shows of the room at its build comes with the snapshot: the two rings,
 // the spectators in seat order, the hunt's monster life and catch balls, and the own defence
 // item.
@@ -824,7 +847,8 @@ TEST(PlayExit, ExitSaysTheClientHasLeftEvenBeforeTheSongWasSetUp) {
 }
 
 // The new-lean room plays the note field centred, the rounds, the item battle and show time on
-// the left; whatever the song played it as, the exit gives the player's own place back.
+// the left (the note field as the frames); whatever the song played it as, the exit gives the
+// player's own place back.
 TEST(PlayExit, TheNoteFieldPlaysWhereTheKindWantsItAndTheExitGivesThePlayersPlaceBack) {
     CGameConfig config;
     struct Case {
@@ -846,11 +870,40 @@ TEST(PlayExit, TheNoteFieldPlaysWhereTheKindWantsItAndTheExitGivesThePlayersPlac
             room.bytes.showTime = c.showTime;
             room.bytes.subKind  = c.subKind;
             CStateGameplay play(room);
-            EXPECT_EQ(config.GetNotePadPos(), c.during < 0 ? own : uint8_t(c.during));
+            const uint8_t  during = c.during < 0 ? own : uint8_t(c.during);
+            EXPECT_EQ(config.GetNotePadPos(), during);
+            // The note field itself sits where the play screen's frames expect it.
+            std::unique_ptr<CNoteSoundMgrOutput> sound;
+            auto board = MakePlayBoard(PlayNoteInputsOf(play.GetRoom(), play.GetSelectors()),
+                                       SNoteSkinInputs{}, 1, sound);
+            board->GetNote()->ResetPlayState();
+            EXPECT_EQ(board->GetNote()->GetBoardX(), during == 1 ? 243 : 0);
             play.Exit();
             EXPECT_EQ(config.GetNotePadPos(), own);
         }
     }
+}
+
+// A song is no entrance into the room: the hall's announcement is disarmed as the song starts.
+// The blur knows it is in a song until the exit, and the exit leaves the next state no pop-up of
+// the song's.
+TEST(PlayExit, TheSongDisarmsTheEntranceAndLeavesNeitherTheBlursFlagNorItsPopUp) {
+    CStateMgr      states;
+    CPlayerInfoMgr players;
+    CGaussianBlur  blur(128, 3, 0);
+    players.m_roomAnnouncement = 1;
+    states.SetPopup(0, std::make_unique<CDialogBase>());
+    CStateGameplay play(SoloRoom());
+    play.SetPlayLoad([] {});
+    play.SetSender([](const CMsg&, int32_t) {});
+    play.Initialize();
+    EXPECT_EQ(players.m_roomAnnouncement, 0);
+    EXPECT_TRUE(blur.m_enabled);
+    while (play.PollPlayLoading() != 0) {
+    }
+    play.Exit();
+    EXPECT_FALSE(blur.m_enabled);
+    EXPECT_EQ(states.GetPopup(0), nullptr);
 }
 
 // A pet song has its cameras look from a little lower; the others leave them as they are.

@@ -158,6 +158,9 @@ DANCE_ITEM_TABLE = {
   {0x4C, 0x85}, {0x4D, 0x03}, {0x4E, 0x04}, {0x4F, 0x06}, {0x4C, 0x07}, {0x4D, 0x08},
 }
 
+BUBBLE_SEAT_BYTES = {1, 0, 3, 2, 5, 4}
+BUBBLE_SEED = 20241228
+
 on(MSG.ROOM_START, function(m)
   if in_match_room() then m:done() start_sandbox_match() return end
   if current_room then current_room.started = true end
@@ -198,6 +201,11 @@ on(MSG.ROOM_START, function(m)
       for _, row in ipairs(DANCE_ITEM_TABLE) do
         for _, byte in ipairs(row) do w:byte(byte) end
       end
+    end
+    if current_room and current_room.game_kind == 8 then
+      -- The bubble battle's six seat bytes, then the seed every client lays its bubbles out with.
+      for _, byte in ipairs(BUBBLE_SEAT_BYTES) do w:byte(byte) end
+      w:int(BUBBLE_SEED)
     end
   end
   -- params.mail_on_start 1: a mail comes in as the song starts (the item list's end with the
