@@ -1687,22 +1687,22 @@ TEST_F(PlayStateScreenTest, ThePlainRoomsRingsAndSpectatorsShowFromTheStart) {
 
 // Every play layout leaves its top row on the right free for the chat line the tilted note
 // field lifts there. In the hunt, the PK and show time the lifted chat list still lands on the
-// ranking's rows (and show time's two banners wait on each other off the screen), so those
-// are held to the song bar staying clear of the chat; the others pass the whole check.
+// ranking's rows and show time's two banners wait on each other off the screen, so those are
+// held to the song bar staying clear of the chat; everything else passes the whole check.
 TEST_F(PlayStateScreenTest, EachPlayLayoutLeavesTheTopRowFreeForTheTiltedChat) {
     const struct {
         const char* set;
         const char* layout;
         uint8_t     gameKind, subKind, showTime;
-        bool        whole;
+        bool        upright, tilted;  // the whole check passes
     } layouts[] = {
-        {"GamePlay/PlayAngle", "GamePlayAngle", 0, 1, 0, true},
-        {"GamePlay/PlayFamily", "GamePlayFamily", 7, 0, 0, true},
-        {"GamePlay/PlayItem", "GamePlayItem", 5, 0, 0, true},
-        {"GamePlay/PlayLove", "GamePlayLove", 2, 0, 0, true},
-        {"GamePlay/PlayMonsterHunter", "GamePlayMosterHunter", 0, 2, 0, false},
-        {"GamePlay/PlayPK", "GamePlayPK", 1, 0, 0, false},
-        {"GamePlay/PlayShowTime", "GamePlayShowTime", 0, 0, 1, false},
+        {"GamePlay/PlayAngle", "GamePlayAngle", 0, 1, 0, true, true},
+        {"GamePlay/PlayFamily", "GamePlayFamily", 7, 0, 0, true, true},
+        {"GamePlay/PlayItem", "GamePlayItem", 5, 0, 0, true, true},
+        {"GamePlay/PlayLove", "GamePlayLove", 2, 0, 0, true, true},
+        {"GamePlay/PlayMonsterHunter", "GamePlayMosterHunter", 0, 2, 0, true, false},
+        {"GamePlay/PlayPK", "GamePlayPK", 1, 0, 0, true, false},
+        {"GamePlay/PlayShowTime", "GamePlayShowTime", 0, 0, 1, false, false},
     };
     for (const auto& l : layouts) {
         PrepareSet(l.set);
@@ -1718,8 +1718,10 @@ TEST_F(PlayStateScreenTest, EachPlayLayoutLeavesTheTopRowFreeForTheTiltedChat) {
             room.bytes.noteDirection = direction;
             ASSERT_NE(Start(room).GetScreen(), nullptr);
             std::vector<std::string> problems;
-            for (const std::string& problem : CheckLayers(std::string("play_") + l.layout, {}, {})) {
-                if (l.whole || problem.find("music") != std::string::npos) {
+            const bool               whole = direction == 0 ? l.upright : l.tilted;
+            for (const std::string& problem :
+                 CheckLayers(std::string("play_") + l.layout, {}, {})) {
+                if (whole || problem.find("music") != std::string::npos) {
                     problems.push_back(problem);
                 }
             }
