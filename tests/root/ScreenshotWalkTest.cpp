@@ -429,8 +429,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // the ranking, the life gauge and the score show what the first round left (no key was
     // played). Compared as the song is, by its opaque panels: the stage shows through the rest.
     {"match_play", MaskAllBut({
-                       {474, 10, 668, 36},
-                       {600, 50, 792, 110},
+                       {474, 40, 668, 66},
+                       {600, 78, 792, 138},
                        {56, 574, 288, 592},
                        {308, 560, 460, 590},
                        {474, 568, 790, 592},
@@ -440,9 +440,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The stage match counting in its first round, compared as the match is (the round label,
     // the ranking's head, the life gauge, the score and the chat line) and by its map of steps.
     {"match_stage", MaskAllBut({
-                        {170, 40, 590, 120},
-                        {474, 10, 668, 36},
-                        {600, 50, 792, 110},
+                        {170, 70, 590, 150},
+                        {474, 40, 668, 66},
+                        {600, 78, 792, 138},
                         {56, 574, 288, 592},
                         {308, 560, 460, 590},
                         {474, 568, 790, 592},
@@ -451,8 +451,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // stage behind them moves through the intro.
     {"match_show", MaskAllBut({
                        {256, 134, 544, 186},
-                       {474, 10, 668, 36},
-                       {600, 50, 792, 110},
+                       {474, 40, 668, 66},
+                       {600, 78, 792, 138},
                        {12, 542, 290, 584},
                        {307, 522, 461, 555},
                        {474, 568, 790, 592},
@@ -462,9 +462,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // chat line); the stage, the figure playing its item, the item timer under the item's
     // pulsing glow and the items the sandbox casts at the other rows move on the clock.
     {"match_item", MaskAllBut({
-                       {474, 10, 668, 36},
-                       {600, 50, 792, 110},
-                       {576, 84, 596, 104},
+                       {474, 40, 668, 66},
+                       {600, 78, 792, 138},
+                       {576, 112, 596, 132},
                        {307, 560, 461, 592},
                        {474, 568, 790, 592},
                    })},
@@ -503,8 +503,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // Three couples of a lover room under their heart frames, the leading couple in front;
     // compared as the song is, by its opaque panels.
     {"song_lovers", MaskAllBut({
-                        {474, 10, 668, 36},
-                        {600, 50, 792, 110},
+                        {474, 40, 668, 66},
+                        {600, 78, 792, 138},
                         {56, 574, 288, 592},
                         {308, 560, 460, 590},
                         {474, 568, 790, 592},

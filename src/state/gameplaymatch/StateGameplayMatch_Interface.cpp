@@ -40,6 +40,8 @@ constexpr uint32_t kMatchAllSeats   = 16;
 constexpr size_t   kMatchStageSteps = 10;
 constexpr size_t   kMatchStages     = 5;
 constexpr float    kMatchStageMove  = 250.0f;
+// Beside the map the race rises level with it, above the chat list the tilted field lifts.
+constexpr float    kMatchRaceRise   = 30.0f;
 constexpr int      kMatchShowTimeSound = 78;  // the show-time banner comes in
 constexpr int      kMatchBonusSound    = 84;  // the bonus rolls into the score
 constexpr uint32_t kMatchRankOwn       = 0xFFFEFF96;
@@ -251,7 +253,7 @@ void CStateGameplayMatch::BuildStagePieces() {
     const PlayScreenSetup& s = screen.GetSetup();
     if (MatchChatMovesUp(s.noteDirection, s.notePadPos)) {
         Move(screen.LookUp("Stage"), -kMatchStageMove, 0);
-        Move(screen.LookUp("StageProgress"), kMatchStageMove, 0);
+        Move(screen.LookUp("StageProgress"), kMatchStageMove, -kMatchRaceRise);
     }
 }
 

@@ -1747,6 +1747,53 @@ TEST_F(PlayStateScreenTest, ThePlainRoomsRingsAndSpectatorsShowFromTheStart) {
     }
 }
 
+// Every play layout leaves its top row on the right free for the chat line the tilted note
+// field lifts there. In the hunt, the PK and show time the lifted chat list still lands on the
+// ranking's rows and show time's two banners wait on each other off the screen, so those are
+// held to the song bar staying clear of the chat; everything else passes the whole check.
+TEST_F(PlayStateScreenTest, EachPlayLayoutLeavesTheTopRowFreeForTheTiltedChat) {
+    const struct {
+        const char* set;
+        const char* layout;
+        uint8_t     gameKind, subKind, showTime;
+        bool        upright, tilted;  // the whole check passes
+    } layouts[] = {
+        {"GamePlay/PlayAngle", "GamePlayAngle", 0, 1, 0, true, true},
+        {"GamePlay/PlayFamily", "GamePlayFamily", 7, 0, 0, true, true},
+        {"GamePlay/PlayItem", "GamePlayItem", 5, 0, 0, true, true},
+        {"GamePlay/PlayLove", "GamePlayLove", 2, 0, 0, true, true},
+        {"GamePlay/PlayMonsterHunter", "GamePlayMosterHunter", 0, 2, 0, true, false},
+        {"GamePlay/PlayPK", "GamePlayPK", 1, 0, 0, true, false},
+        {"GamePlay/PlayShowTime", "GamePlayShowTime", 0, 0, 1, false, false},
+    };
+    for (const auto& l : layouts) {
+        PrepareSet(l.set);
+        PrepareLayout(std::string(l.set) + "/" + l.layout + ".xml");
+        for (const uint8_t direction : {0, 1}) {
+            SCOPED_TRACE(std::string(l.layout) + ", direction " + std::to_string(direction));
+            CGameConfig config;
+            config.SetNoteDirection(direction);
+            PlayStateRoom room;
+            room.bytes.gameKind      = l.gameKind;
+            room.bytes.subKind       = l.subKind;
+            room.bytes.showTime      = l.showTime;
+            room.bytes.noteDirection = direction;
+            ASSERT_NE(Start(room).GetScreen(), nullptr);
+            std::vector<std::string> problems;
+            const bool               whole = direction == 0 ? l.upright : l.tilted;
+            for (const std::string& problem :
+                 CheckLayers(std::string("play_") + l.layout, {}, {})) {
+                if (whole || problem.find("music") != std::string::npos) {
+                    problems.push_back(problem);
+                }
+            }
+            EXPECT_EQ(problems, std::vector<std::string>{});
+            play.reset();
+            m_ui.ResetAllLayers();
+        }
+    }
+}
+
 // F2 walks the state's six fixed cameras and back to the automatic ones; a fixed camera held
 // when the state leaves is let go with the screen, so the camera manager keeps none that is gone.
 TEST_F(PlayStateScreenTest, F2HoldsTheFixedCamerasUntilTheStateLeaves) {

@@ -21,6 +21,7 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UITime.h"
 #include "MatchWire.h"
+#include "LayerChecks.h"
 #include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
@@ -352,6 +353,22 @@ TEST_F(MatchScreenTest, TheNotePadAndTheChatFollowTheNoteDirection) {
         if (c.stage) {
             const float x = dynamic_cast<Ctl2D::CCtlSprite*>(Control("Stage"))->m_x;
             EXPECT_EQ(x, c.moved ? stageAtRest - 250.0f : stageAtRest) << name;
+        }
+    }
+}
+
+// The match's own layouts leave the top row on the right free for the chat line the tilted
+// note field lifts there, and stay clean with upright notes too.
+TEST_F(MatchScreenTest, EachMatchLayoutLeavesTheTopRowFreeForTheTiltedChat) {
+    for (const bool stage : {false, true}) {
+        for (const uint8_t direction : {0, 1}) {
+            const std::string name = std::string(stage ? "match_stage" : "match_normal") +
+                                     ", direction " + std::to_string(direction);
+            SCOPED_TRACE(name);
+            config.SetNoteDirection(direction);
+            config.SetNotePadPos(0);
+            Build(MatchPlayRoom{}, stage);
+            EXPECT_EQ(CheckLayers(name, {}, {}), std::vector<std::string>{});
         }
     }
 }
