@@ -5,6 +5,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_local.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -228,6 +229,9 @@ void CStateGameplay::RunChartSetup() {
         m_session->leaders.seats[0] = m_room.masterSeat;
     }
     CreateSeatDancers();
+    if (m_room.bytes.subKind == 2) {
+        LoadMonsterSequence();
+    }
     if (m_sel.gameKind == 2) {
         CreateLoverDancers();  // the couples on their stands under their hearts
     }
@@ -251,6 +255,11 @@ void CStateGameplay::RunChartSetup() {
     const uint32_t header = m_sequence ? m_sequence->GetHeaderValue() : 0;
     m_beatLength = PlayBeatLength(note->GetSongTime(), note->GetMeasureCount(), header).value_or(0);
     m_session->beatLength = static_cast<float>(m_beatLength);
+    if (m_monsterSequence) {
+        m_monsterBeatLength = PlayBeatLength(note->GetSongTime(), note->GetMeasureCount(),
+                                             m_monsterSequence->GetHeaderValue())
+                                  .value_or(0);
+    }
     m_session->sequence   = m_sequence.get();
 
     const auto draw = [this] { return m_random ? m_random() : GetMtRandom().Next(); };
@@ -399,4 +408,32 @@ void CStateGameplay::SetupReplay(const SongRecord* song) {
         m_recorder->SetSeatPosition(seat, at.x, at.y, at.z);
     }
     m_session->recorder = m_recorder.get();
+}
+
+// The monster's own dance, by its item code, on the pet dance motions. A monster without one
+// (logged once) stands through the song with its idle and hunt motions.
+void CStateGameplay::LoadMonsterSequence() {
+    m_monsterSequence.reset();
+    if (!m_room.monster || m_monster == nullptr) {
+        return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof(name), "%d_pdance.dps", m_room.monster->kind);
+    auto sequence = std::make_unique<CDanceSequence>();
+    try {
+        SetCurrentPack("Datas\\PetDance.bin");
+        const bool loaded = sequence->Load(name);
+        ResetCurrentPack();
+        if (!loaded) {
+            MRV_LOG_WARNING("the monster's dance %s cannot be read; it does not dance", name);
+            return;
+        }
+        sequence->BindPetMotions();
+        ResetCurrentPack();
+    } catch (const CMrvException& e) {
+        ResetCurrentPack();
+        MRV_LOG_WARNING("the monster's dance %s cannot be read: %s", name, e.what());
+        return;
+    }
+    m_monsterSequence = std::move(sequence);
 }
