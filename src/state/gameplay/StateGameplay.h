@@ -467,6 +467,8 @@ private:
     void     MusicStart();
     // The hunt's monster dances its own sequence, from group 4 on (_Setup.cpp, _Frame.cpp).
     void     LoadMonsterSequence();
+    // A pet room's companions dance sequences of their own (_Setup.cpp).
+    void     LoadCompanionSequences(const SongRecord& song);
     void     StartMonsterGroup();
     void     StepMonsterDance(uint32_t now);
     void     Playing();
@@ -568,6 +570,8 @@ private:
     // The hunt's monster: the one that is struck, and its double.
     std::unique_ptr<CDancer>         m_monster, m_monsterShadow;
     std::unique_ptr<CDanceSequence>  m_monsterSequence;
+    std::array<std::unique_ptr<CDanceSequence>, PLAY_SEATS> m_companionSequences;
+    const CDanceSequence*            m_sharedPetSequence = nullptr;
     uint32_t                         m_monsterGroup       = 0;
     uint32_t                         m_monsterBeatLength  = 0;  // ms
     uint32_t                         m_monsterGroupLength = 0;  // ms

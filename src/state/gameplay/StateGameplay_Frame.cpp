@@ -470,10 +470,19 @@ void CStateGameplay::MusicStart() {
     }
     const CDanceGroup* const group    = s.sequence->GetGroup(s.groupIndex);
     const float              duration = s.sequence->GetGroupDuration(s.groupIndex);
-    for (uint32_t slot = 0; slot < s.dancerCount; ++slot) {
-        if (CDancer* const dancer = s.slots[slot].get()) {
-            dancer->SetDanceGroup(group, duration);
-            dancer->StepDance();
+    for (uint32_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+        CDancer* const dancer = s.slots[slot].get();
+        if (dancer == nullptr) {
+            continue;
+        }
+        dancer->SetDanceGroup(group, duration);
+        dancer->StepDance();
+        // A pet room's companion dances its own sequence for the length of the song's group.
+        const PlayCompanionDance& pet = s.companions[slot];
+        if (m_sel.gameKind == 6 && dancer->GetCompanion() != nullptr && pet.sequence != nullptr &&
+            pet.groupIndex < pet.sequence->GetGroupCount()) {
+            dancer->SetCompanionDanceGroup(pet.sequence->GetGroup(pet.groupIndex), duration);
+            dancer->StepCompanionDance();
         }
     }
 }
