@@ -5,7 +5,6 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_local.h"
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -413,34 +412,6 @@ void CStateGameplay::SetupReplay(const SongRecord* song) {
     m_session->recorder = m_recorder.get();
 }
 
-// The monster's own dance, by its item code, on the pet dance motions. A monster without one
-// (logged once) stands through the song with its idle and hunt motions.
-void CStateGameplay::LoadMonsterSequence() {
-    m_monsterSequence.reset();
-    if (!m_room.monster || m_monster == nullptr) {
-        return;
-    }
-    char name[32];
-    std::snprintf(name, sizeof(name), "%d_pdance.dps", m_room.monster->kind);
-    auto sequence = std::make_unique<CDanceSequence>();
-    try {
-        SetCurrentPack("Datas\\PetDance.bin");
-        const bool loaded = sequence->Load(name);
-        ResetCurrentPack();
-        if (!loaded) {
-            MRV_LOG_WARNING("the monster's dance %s cannot be read; it does not dance", name);
-            return;
-        }
-        sequence->BindPetMotions();
-        ResetCurrentPack();
-    } catch (const CMrvException& e) {
-        ResetCurrentPack();
-        MRV_LOG_WARNING("the monster's dance %s cannot be read: %s", name, e.what());
-        return;
-    }
-    m_monsterSequence = std::move(sequence);
-}
-
 namespace {
 
 // A dance from `pack` bound by `bind`; false (logged) when the pack does not hold it.
@@ -451,8 +422,7 @@ bool LoadBoundDance(CDanceSequence& sequence, const char* pack, const std::strin
         const bool loaded = sequence.Load(name.c_str());
         ResetCurrentPack();
         if (!loaded) {
-            MRV_LOG_WARNING("the companion's dance %s cannot be read; it does not dance",
-                            name.c_str());
+            MRV_LOG_WARNING("the dance %s is not in %s; it is not danced", name.c_str(), pack);
             return false;
         }
         if (bindPack != nullptr) {
@@ -462,7 +432,7 @@ bool LoadBoundDance(CDanceSequence& sequence, const char* pack, const std::strin
         ResetCurrentPack();
     } catch (const CMrvException& e) {
         ResetCurrentPack();
-        MRV_LOG_WARNING("the companion's dance %s cannot be read: %s", name.c_str(), e.what());
+        MRV_LOG_WARNING("the dance %s cannot be read: %s", name.c_str(), e.what());
         return false;
     }
     return true;
@@ -510,5 +480,20 @@ void CStateGameplay::LoadCompanionSequences(const SongRecord& song) {
         if (dances) {
             s.companions[slot].sequence = &sequence;
         }
+    }
+}
+
+// The monster's own dance, by its item code, on the pet dance motions. A monster without one
+// (logged once) stands through the song with its idle and hunt motions.
+void CStateGameplay::LoadMonsterSequence() {
+    m_monsterSequence.reset();
+    if (!m_room.monster || m_monster == nullptr) {
+        return;
+    }
+    auto sequence = std::make_unique<CDanceSequence>();
+    if (LoadBoundDance(*sequence, "Datas\\PetDance.bin",
+                       std::to_string(m_room.monster->kind) + "_pdance.dps",
+                       [](CDanceSequence& q) { q.BindPetMotions(); })) {
+        m_monsterSequence = std::move(sequence);
     }
 }
