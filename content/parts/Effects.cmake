@@ -47,3 +47,12 @@ foreach(entry "E;6" "N;8" "H;8")
         ${STAGE}/pack/Datas/Dance/breaking_${level}_${n}.dps)
   endforeach()
 endforeach()
+# The pets' and monsters' own dances, into the pet dance pack: the hunt's sample monster (kind
+# 1000147) hops its dance motion through 51 groups of four beats (it dances from group 4 on).
+file(MAKE_DIRECTORY ${STAGE}/pack/Datas/PetDance ${STAGE}/pet-dances)
+set(monster_dance "version 3\nheader 4\nname 1000147_pdance\n")
+foreach(n RANGE 0 50)
+  string(APPEND monster_dance "group 0 4\nstep 1000147_dance.mot 0 60 2.0\n")
+endforeach()
+file(WRITE ${STAGE}/pet-dances/1000147_pdance.dps.txt "${monster_dance}")
+run(${DPSC} ${STAGE}/pet-dances/1000147_pdance.dps.txt ${STAGE}/pack/Datas/PetDance/1000147_pdance.dps)

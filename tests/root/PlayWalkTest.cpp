@@ -43,6 +43,7 @@
 #include "SysRoot.h"
 #include "TestPaths.h"
 #include "WalkSupport.h"
+#include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -825,6 +826,14 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
                     CAvatarModel* const model = monster->GetCompanion();
                     EXPECT_TRUE(model != nullptr && model->GetPart(1) != nullptr);
                     EXPECT_TRUE(model != nullptr && g_pSceneMgr->GetRoot()->IsAncestorOf(model));
+                    // It dances its own sequence from the pet dance pack, group after group
+                    // from the fourth on, between its hits and strikes.
+                    const CDanceSequence* const dance = play->GetMonsterSequence();
+                    EXPECT_TRUE(dance != nullptr && dance->GetGroupCount() == 51)
+                        << "the monster's dance is not loaded";
+                    EXPECT_GT(play->GetMonsterGroup(), 5u) << "the monster dances no groups";
+                    EXPECT_TRUE(monster->companionGroup != nullptr &&
+                                monster->companionGroup == dance->GetGroup(play->GetMonsterGroup() - 1));
                     // The hunt's stage lights it: without its scene, only the ambient would.
                     EXPECT_TRUE(HoldsColouredLight(g_pSceneMgr->GetRoot()));
                     EXPECT_TRUE(monster->GetHuntPanel() != nullptr && monster->GetHuntPanel()->IsShown());

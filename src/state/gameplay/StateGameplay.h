@@ -446,6 +446,8 @@ public:
     uint32_t              GetReminder(size_t i) const { return m_reminders[i]; }
     bool                  IsChartStarted() const { return m_chartStarted; }
     CDancer*              GetMonster() const { return m_monster.get(); }
+    const CDanceSequence* GetMonsterSequence() const { return m_monsterSequence.get(); }
+    uint32_t              GetMonsterGroup() const { return m_monsterGroup; }
     // The GAME OVER picture the last frame drew over the note field; 0 none.
     uint32_t              GetGameOverPicture() const { return m_gameOverDrawn; }
     // Where the local player's keys go while no play screen owns them; the stamp is on the
@@ -481,6 +483,12 @@ private:
     void     SetupReplay(const SongRecord* song);
     void     PhaseZero();
     void     MusicStart();
+    // The hunt's monster dances its own sequence, from group 4 on (_Setup.cpp, _Frame.cpp).
+    void     LoadMonsterSequence();
+    // A pet room's companions dance sequences of their own (_Setup.cpp).
+    void     LoadCompanionSequences(const SongRecord& song);
+    void     StartMonsterGroup();
+    void     StepMonsterDance(uint32_t now);
     void     Playing();
     void     BoardAndSongEnd();
     void     RunResult();
@@ -579,6 +587,13 @@ private:
     std::unique_ptr<CTurnPlateDlg>   m_turnPlate;
     // The hunt's monster: the one that is struck, and its double.
     std::unique_ptr<CDancer>         m_monster, m_monsterShadow;
+    std::unique_ptr<CDanceSequence>  m_monsterSequence;
+    std::array<std::unique_ptr<CDanceSequence>, PLAY_SEATS> m_companionSequences;
+    const CDanceSequence*            m_sharedPetSequence = nullptr;
+    uint32_t                         m_monsterGroup       = 0;
+    uint32_t                         m_monsterBeatLength  = 0;  // ms
+    uint32_t                         m_monsterGroupLength = 0;  // ms
+    uint32_t                         m_monsterDanceStamp  = 0;
     std::unique_ptr<CNoteBoard>      m_board;
     std::unique_ptr<CNoteSoundMgrOutput> m_noteSound;
     std::unique_ptr<CReplayRecorder> m_recorder;

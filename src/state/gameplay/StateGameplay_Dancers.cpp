@@ -969,3 +969,54 @@ void CStateGameplay::CreateMonster() {
     m_monsterShadow->basePosition = kMonsterStand;
     m_monsterShadow->Update();
 }
+
+namespace {
+
+// A grown pet's own dance by its item code: the first and last code of a run and its file.
+struct PetDanceRun {
+    int32_t     first, last;
+    const char* file;  // null: the code's own "%d_pdance.dps"
+};
+constexpr std::array<PetDanceRun, 32> kPetDances{{
+    {1000122, 1000122, "maonv-1.dps"},       {1000123, 1000123, "girl-1.dps"},
+    {1000124, 1000124, "liumangtu-1.dps"},   {1000125, 1000125, "piyoz-1.dps"},
+    {1000126, 1000126, "zozudi-1.dps"},      {1000127, 1000127, "yangmeimei-1.dps"},
+    {1000128, 1000131, "dongji-1.dps"},      {1000169, 1000169, "dongji-1.dps"},
+    {1000132, 1000132, "xueren-1.dps"},      {1000133, 1000133, "zazareradu_1.dps"},
+    {1000134, 1000134, "zazareradu_2.dps"},  {1000135, 1000135, "zazareradu_daniel.dps"},
+    {1000136, 1000136, "zazareradu_sanrio.dps"}, {1000137, 1000137, "bianfu_1.dps"},
+    {1000138, 1000138, "banggirl_1.dps"},    {1000139, 1000139, "tianshixiong_1.dps"},
+    {1000140, 1000140, "hudie_1.dps"},       {1000141, 1000141, "huitailang_1.dps"},
+    {1000142, 1000142, "xiyangyang_1.dps"},  {1000143, 1000143, "hongtailang_1.dps"},
+    {1000144, 1000144, "langyangyang_1.dps"}, {1000145, 1000167, nullptr},
+    {1000202, 1000203, nullptr},             {1000206, 1000238, nullptr},
+    {1000168, 1000168, "xunlu_1.dps"},       {1000170, 1000170, "tiger_1.dps"},
+    {1000171, 1000171, "ftiger_1.dps"},      {1000172, 1000172, "kaola_1.dps"},
+    {1000173, 1000173, "xiaoxiong_1.dps"},   {1000200, 1000201, "10984(p).dps"},
+    {1000204, 1000205, "10984(p).dps"},      {0, -1, nullptr},
+}};
+constexpr std::array<const char*, 3> kChosenPetDances{"10955(P).dps", "10978(P).dps",
+                                                      "10984(P).dps"};
+
+}  // namespace
+
+std::string PlayPetDanceFile(uint8_t stage, int32_t itemCode, int32_t choice) {
+    switch (stage) {
+        case 0:
+            return choice >= 0 && choice < int32_t(kChosenPetDances.size())
+                       ? kChosenPetDances[size_t(choice)]
+                       : "";
+        case 1:
+            for (const PetDanceRun& run : kPetDances) {
+                if (itemCode >= run.first && itemCode <= run.last) {
+                    return run.file != nullptr ? run.file
+                                               : std::to_string(itemCode) + "_pdance.dps";
+                }
+            }
+            return "";
+        case 2:
+            return itemCode == 1000123 ? "girl-2.dps" : itemCode == 1000122 ? "maonv-2.dps" : "";
+        default:
+            return "";
+    }
+}

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/MrvMath.h"
@@ -97,6 +98,9 @@ PlayCompanion PlayCompanionOf(bool hasPet, bool hasBaby, bool hunt);
 // motion of `action` of their kind. Null when the model cannot be built.
 CAvatarModel* PlayBuildPet(CAvatarInfo& pet, bool scale, int32_t action);
 CAvatarModel* PlayBuildBaby(CAvatarLook& baby, int32_t action);
+// The pet dance pack's file a pet room's pet dances, by its growth stage, its item code and the
+// room's pet-dance choice; empty for none (stage 3 dances the song's own dance).
+std::string PlayPetDanceFile(uint8_t stage, int32_t itemCode, int32_t choice);
 
 // --- the placement of every seat -----------------------------------------------------------
 enum class PlayStage : uint8_t { Solo, Teams, Hunt, Round };

@@ -39,6 +39,8 @@
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/BillboardSet.h"
+#include "system/HierarchyResource.h"
+#include "system/MotionPlayer.h"
 #include "system/CameraMgr.h"
 #include "system/UIPicMgr.h"
 #include "world/StageScene.h"
@@ -46,6 +48,9 @@
 namespace {
 
 constexpr uint16_t kChartEnded      = 5;
+// The monster's dance: its first group, and the last before it goes round again.
+constexpr uint32_t kMonsterFirstGroup = 4;
+constexpr uint32_t kMonsterLastGroup  = 50;
 constexpr int32_t  kSoundCountRoll  = 84;
 
 bool Passed(uint32_t now, uint32_t stamp, uint32_t interval) {
@@ -436,6 +441,10 @@ void CStateGameplay::PhaseZero() {
     if (s.sequence != nullptr) {
         s.groupLength = static_cast<uint32_t>(float(s.sequence->GetGroupBeatCount(s.groupIndex)) * s.beatLength);
     }
+    if (m_monsterSequence) {
+        m_monsterGroupLength =
+            m_monsterSequence->GetGroupBeatCount(m_monsterGroup) * m_monsterBeatLength;
+    }
     s.phase = m_sel.keyMode == 2 ? PLAY_PHASE_NOTE_BLOCK : PLAY_PHASE_WAIT_START;
     s.SendPlayReady();
 }
@@ -461,17 +470,68 @@ void CStateGameplay::MusicStart() {
     s.phase      = PLAY_PHASE_PLAYING;
     s.groupTimer = Now();
     m_beatTimer  = s.groupTimer;
+    if (m_room.bytes.subKind == 2) {
+        m_monsterGroup = kMonsterFirstGroup;
+        StartMonsterGroup();
+        ++m_monsterGroup;  // danced once, as every group up to the last
+    }
     if (s.sequence == nullptr || s.groupIndex >= s.sequence->GetGroupCount()) {
         return;
     }
     const CDanceGroup* const group    = s.sequence->GetGroup(s.groupIndex);
     const float              duration = s.sequence->GetGroupDuration(s.groupIndex);
-    for (uint32_t slot = 0; slot < s.dancerCount; ++slot) {
-        if (CDancer* const dancer = s.slots[slot].get()) {
-            dancer->SetDanceGroup(group, duration);
-            dancer->StepDance();
+    for (uint32_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+        CDancer* const dancer = s.slots[slot].get();
+        if (dancer == nullptr) {
+            continue;
+        }
+        dancer->SetDanceGroup(group, duration);
+        dancer->StepDance();
+        // A pet room's companion dances its own sequence for the length of the song's group.
+        const PlayCompanionDance& pet = s.companions[slot];
+        if (m_sel.gameKind == 6 && dancer->GetCompanion() != nullptr && pet.sequence != nullptr &&
+            pet.groupIndex < pet.sequence->GetGroupCount()) {
+            dancer->SetCompanionDanceGroup(pet.sequence->GetGroup(pet.groupIndex), duration);
+            dancer->StepCompanionDance();
         }
     }
+}
+
+// The monster's group at its index, for that group's length.
+void CStateGameplay::StartMonsterGroup() {
+    if (m_monster == nullptr || !m_monsterSequence) {
+        return;
+    }
+    const CDanceGroup* const group = m_monsterSequence->GetGroup(m_monsterGroup);
+    if (group == nullptr) {
+        return;
+    }
+    m_monster->SetCompanionDanceGroup(group, m_monsterSequence->GetGroupDuration(m_monsterGroup));
+    m_monster->StepCompanionDance();
+}
+
+// Once a motion of the monster ends (a hit's or a group's), it dances its next group: groups 4
+// to 50 once, then 5 to 50 over and over. A caught or defeated monster dances no more.
+void CStateGameplay::StepMonsterDance(uint32_t now) {
+    CPlaySession& s = *m_session;
+    if (m_room.bytes.subKind != 2 || m_monster == nullptr || !m_monsterSequence ||
+        m_monster->GetCompanion() == nullptr || s.huntState.state != 0 ||
+        m_monster->GetCompanion()->GetHierarchy() == nullptr) {
+        return;
+    }
+    const CMotionPlayer* const player = m_monster->GetCompanion()->GetHierarchy()->GetMotionPlayer();
+    if (player != nullptr && player->IsPlaying()) {
+        return;
+    }
+    StartMonsterGroup();
+    m_monsterGroup = m_monsterGroup > kMonsterLastGroup - 1 ? kMonsterFirstGroup + 1
+                                                            : m_monsterGroup + 1;
+    s.huntState.blink = false;
+    if (m_monster->GetCompanion() != nullptr) {
+        m_monster->GetCompanion()->ClearTint();
+    }
+    s.huntState.tinted  = false;
+    m_monsterDanceStamp = now;
 }
 
 void CStateGameplay::Playing() {
@@ -482,6 +542,7 @@ void CStateGameplay::Playing() {
         m_playStampPending = false;
     }
     ScaleSmallBodies();
+    StepMonsterDance(now);
     const uint8_t kind = m_sel.gameKind;
     if (!s.rules.spectator && kind != 5 && m_sel.showTime == 0 && m_sel.keyMode != 3 &&
         m_sel.keyMode != 4 && m_sel.keyMode != 6) {

@@ -253,6 +253,9 @@ void CStateGameplay::RunChartSetup() {
         m_session->leaders.seats[0] = m_room.masterSeat;
     }
     CreateSeatDancers();
+    if (m_room.bytes.subKind == 2) {
+        LoadMonsterSequence();
+    }
     if (m_sel.gameKind == 2) {
         CreateLoverDancers();  // the couples on their stands under their hearts
     }
@@ -264,6 +267,9 @@ void CStateGameplay::RunChartSetup() {
                    "song %d (key mode %u) is in no song list", lookup.id, m_sel.keyMode);
     }
     SetupChart(*song, lookup);
+    if (m_sel.gameKind == 6) {
+        LoadCompanionSequences(*song);
+    }
 
     // Gauge thresholds, lowered by the local player's gauge pet.
     const CPlayerInfo* const own =
@@ -276,6 +282,11 @@ void CStateGameplay::RunChartSetup() {
     const uint32_t header = m_sequence ? m_sequence->GetHeaderValue() : 0;
     m_beatLength = PlayBeatLength(note->GetSongTime(), note->GetMeasureCount(), header).value_or(0);
     m_session->beatLength = static_cast<float>(m_beatLength);
+    if (m_monsterSequence) {
+        m_monsterBeatLength = PlayBeatLength(note->GetSongTime(), note->GetMeasureCount(),
+                                             m_monsterSequence->GetHeaderValue())
+                                  .value_or(0);
+    }
     m_session->sequence   = m_sequence.get();
 
     const auto draw = [this] { return m_random ? m_random() : GetMtRandom().Next(); };
@@ -425,4 +436,90 @@ void CStateGameplay::SetupReplay(const SongRecord* song) {
         m_recorder->SetSeatPosition(seat, at.x, at.y, at.z);
     }
     m_session->recorder = m_recorder.get();
+}
+
+namespace {
+
+// A dance from `pack` bound by `bind`; false (logged) when the pack does not hold it.
+bool LoadBoundDance(CDanceSequence& sequence, const char* pack, const std::string& name,
+                    void (*bind)(CDanceSequence&), const char* bindPack = nullptr) {
+    try {
+        SetCurrentPack(pack);
+        const bool loaded = sequence.Load(name.c_str());
+        ResetCurrentPack();
+        if (!loaded) {
+            MRV_LOG_WARNING("the dance %s is not in %s; it is not danced", name.c_str(), pack);
+            return false;
+        }
+        if (bindPack != nullptr) {
+            SetCurrentPack(bindPack);
+        }
+        bind(sequence);
+        ResetCurrentPack();
+    } catch (const CMrvException& e) {
+        ResetCurrentPack();
+        MRV_LOG_WARNING("the dance %s cannot be read: %s", name.c_str(), e.what());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CStateGameplay::LoadCompanionSequences(const SongRecord& song) {
+    CPlaySession& s      = *m_session;
+    const int32_t choice = g_pRoomData != nullptr ? g_pRoomData->m_petDanceByte : 0;
+    const auto    pets   = [](CDanceSequence& q) { q.BindPetMotions(); };
+    for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+        m_companionSequences[slot] = std::make_unique<CDanceSequence>();
+        CDanceSequence& sequence   = *m_companionSequences[slot];
+        s.companions[slot].sequence = nullptr;
+        const uint8_t seat = s.SeatOfDancer(s.slots[slot].get());
+        const CPlayerInfo* const player =
+            seat < PLAY_SEATS ? m_room.players[seat].get() : nullptr;
+        if (player == nullptr) {
+            continue;
+        }
+        bool dances = false;
+        if (const CAvatarInfo* const pet = player->GetCarriedPet()) {
+            if (pet->stage == 3) {
+                dances = LoadBoundDance(sequence, "Datas\\Dance.bin", song.GetDanceName(),
+                                        [](CDanceSequence& q) { q.BindMotions(); },
+                                        "Datas\\Motion.bin");
+            } else {
+                const std::string file = PlayPetDanceFile(pet->stage, pet->kind, choice);
+                dances = file.empty() ? (sequence.BindPetMotions(), true)
+                                      : LoadBoundDance(sequence, "Datas\\PetDance.bin", file, pets);
+                if (dances && pet->stage == 0 && !file.empty()) {
+                    m_sharedPetSequence = &sequence;
+                }
+            }
+        } else if (const CAvatarLook* const baby = player->GetBaby()) {
+            const char* const file = baby->kind == 1100000   ? "BabyDanceMale.dps"
+                                     : baby->kind == 1100001 ? "BabyDanceFemale.dps"
+                                                             : nullptr;
+            const auto babies = [](CDanceSequence& q) { q.BindBabyMotions(); };
+            dances = file == nullptr ? (sequence.BindBabyMotions(), true)
+                                     : LoadBoundDance(sequence, "Datas\\Baby\\BabyDance.bin", file,
+                                                      babies);
+        }
+        if (dances) {
+            s.companions[slot].sequence = &sequence;
+        }
+    }
+}
+
+// The monster's own dance, by its item code, on the pet dance motions. A monster without one
+// (logged once) stands through the song with its idle and hunt motions.
+void CStateGameplay::LoadMonsterSequence() {
+    m_monsterSequence.reset();
+    if (!m_room.monster || m_monster == nullptr) {
+        return;
+    }
+    auto sequence = std::make_unique<CDanceSequence>();
+    if (LoadBoundDance(*sequence, "Datas\\PetDance.bin",
+                       std::to_string(m_room.monster->kind) + "_pdance.dps",
+                       [](CDanceSequence& q) { q.BindPetMotions(); })) {
+        m_monsterSequence = std::move(sequence);
+    }
 }

@@ -17,6 +17,7 @@
 #include "MrvUIMgr.h"
 #include "DanceWriter.h"
 #include "MsgWriter.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "dialog/statis/StatisticDlg.h"
@@ -34,12 +35,14 @@
 #include "platform/InputKeys.h"
 #include "platform/MrvException.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Modes.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "system/CameraMgr.h"
 #include "system/GaussianBlur.h"
+#include "system/HierarchyResource.h"
 #include "system/KeyBindings.h"
 #include "room/RoomDialogsFixture.h"
 
@@ -584,6 +587,78 @@ TEST_F(PlayPhases, AMoveUpSongDancesByTheBeatAndReportsNoGroups) {
         EXPECT_EQ(own->danceGroup, dance.GetGroup(beat < 4 ? 0 : beat < 6 ? 1 : 2)) << beat;
     }
     EXPECT_EQ(Sent(MSG_PLAY_REPORT), 0u) << "a group report in a move-up song";
+}
+
+// A pet room's companion dances the first group of its own sequence as the music starts, for
+// the length of the song's group; the song's dance goes on beside it.
+TEST_F(PlayPhases, APetRoomsCompanionStartsItsOwnDanceWithTheMusic) {
+    const auto load = [](CDanceSequence& dance, const PasRecord& record) {
+        const std::string bytes = EncodePas(record);
+        return dance.LoadFromMemory(
+            std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "dance");
+    };
+    PasRecord song, pet;
+    song.groups = {{0, 4, {PasStepRecord{"a.mot", 0, 10, 2.5f}}}};
+    pet.groups  = {{0, 4, {PasStepRecord{"p.mot", 0, 10, 1.0f}}},
+                   {0, 4, {PasStepRecord{"q.mot", 0, 10, 1.0f}}}};
+    CDanceSequence songDance, petDance;
+    ASSERT_TRUE(load(songDance, song));
+    ASSERT_TRUE(load(petDance, pet));
+    for (const uint8_t gameKind : {uint8_t{6}, uint8_t{0}}) {
+        SCOPED_TRACE(int(gameKind));
+        PlayStateRoom room  = SoloRoom();
+        room.bytes.gameKind = gameKind;
+        Make(room);
+        CPlaySession& s = m_play->GetSession();
+        // What the chart setup leaves: the song's dance and a companion's own beside its owner.
+        auto* const skeleton = new CHierarchyResource();
+        s.Seat(1, std::make_unique<CDancer>(0, nullptr, new CAvatarModel(skeleton)));
+        skeleton->Release();
+        s.sequence              = &songDance;
+        s.companions[1].sequence = &petDance;
+        Deliver(MSG_PLAY_START, {m_server});
+        for (int frame = 0; frame < 100 && m_play->GetPhase() < PLAY_PHASE_CHART; ++frame) {
+            m_server += 100;
+            m_play->StepNormalPlay();
+        }
+        s.OnMusicStart();
+        m_play->StepNormalPlay();
+        ASSERT_EQ(m_play->GetPhase(), PLAY_PHASE_PLAYING);
+        CDancer* const owner = s.DancerAtSeat(1);
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(owner->danceGroup, songDance.GetGroup(0));
+        if (gameKind == 6) {
+            EXPECT_EQ(owner->companionGroup, petDance.GetGroup(0));
+            EXPECT_FLOAT_EQ(owner->companionRemaining, 2.5f - 1.0f) << "the song's group long";
+        } else {
+            EXPECT_EQ(owner->companionGroup, nullptr) << "only a pet room's companions dance";
+        }
+        m_play.reset();
+    }
+}
+
+// The pet dance pack's file of a pet room's pet: by the room's choice while it is young, by its
+// item code once grown, none for the rest.
+TEST(PlayPetDances, APetsDanceFileGoesByItsStageItsCodeAndTheRoomsChoice) {
+    struct Case {
+        uint8_t     stage;
+        int32_t     code, choice;
+        const char* file;
+    } const cases[] = {
+        {0, 1000122, 0, "10955(P).dps"},    {0, 1000122, 2, "10984(P).dps"},
+        {0, 1000122, 3, ""},                {0, 1000122, -1, ""},
+        {1, 1000122, 0, "maonv-1.dps"},     {1, 1000130, 0, "dongji-1.dps"},
+        {1, 1000169, 0, "dongji-1.dps"},    {1, 1000147, 0, "1000147_pdance.dps"},
+        {1, 1000202, 0, "1000202_pdance.dps"}, {1, 1000238, 0, "1000238_pdance.dps"},
+        {1, 1000204, 0, "10984(p).dps"},    {1, 1000173, 0, "xiaoxiong_1.dps"},
+        {1, 1000121, 0, ""},                {1, 1000239, 0, ""},
+        {2, 1000123, 0, "girl-2.dps"},      {2, 1000122, 0, "maonv-2.dps"},
+        {2, 1000124, 0, ""},                {3, 1000122, 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlayPetDanceFile(c.stage, c.code, c.choice), c.file)
+            << int(c.stage) << " " << c.code << " " << c.choice;
+    }
 }
 
 // A certification's results change the player's own record, even when the room holds another
