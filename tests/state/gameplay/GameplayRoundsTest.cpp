@@ -1049,42 +1049,57 @@ private:
     CSongListMgr          m_songs;
 };
 
+// A four-player round game played to its results, whose replay then plays a recording of
+// the rounds' music `music` and the events `kinds` (all due at once), one a frame.
+class PlayRoundReplayTest : public PlayRoundFrameTest {
+protected:
+    void Replay(std::initializer_list<int32_t> music, std::initializer_list<int32_t> kinds) {
+        Make(RoundRoom(4));
+        CPlaySession& s = play->GetSession();
+        for (uint8_t seat = 0; seat < 4; ++seat) {
+            s.replays[seat] = std::make_unique<CDancer>(0, nullptr);
+        }
+        Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
+        EndRoundZero();
+        EndRoundOne();
+        RunToTheResults();
+        ASSERT_NE(play->GetResultDialog(), nullptr);
+        s.roundHooks.playSong = [this](const std::string& path) { played.push_back(path); };
+        s.roundHooks.stopSong = [this] { ++stopped; };
+        auto recorder = std::make_unique<CReplayRecorder>();
+        recorder->SetClock([this] { return now; });
+        recorder->Reset();
+        std::array<uint8_t, REPLAY_GAME_INFO_BYTES> info{};
+        info[REPLAY_INFO_PLAYERS] = 4;
+        recorder->SetGameInfo(info.data(), info.size());
+        int32_t round = 0;
+        for (const int32_t id : music) {
+            recorder->SetRoundMusic(round++, id);
+        }
+        recorder->StartRecording();
+        for (const int32_t kind : kinds) {
+            recorder->RecordEvent(0, -1, kind);
+        }
+        play->SetRecorder(std::move(recorder));
+        play->StartReplayView();
+        ASSERT_TRUE(s.replayPlaying);
+    }
+    void Frame() {
+        now += 10;
+        play->MainStep();
+    }
+
+    const RoundSongList      songs;
+    std::vector<std::string> played;
+    int                      stopped = 0;
+};
+
 // The replay behind a round game's results plays each recorded round again: its start loads and
 // plays the round's own song, its end stops it and brings the recording's next pair forward. A
 // round the recording does not hold changes nothing.
-TEST_F(PlayRoundFrameTest, TheReplayChangesSongAndPairAtEachRecordedRound) {
-    const RoundSongList songs;
-    Make(RoundRoom(4));
-    CPlaySession& s = play->GetSession();
-    for (uint8_t seat = 0; seat < 4; ++seat) {
-        s.replays[seat] = std::make_unique<CDancer>(0, nullptr);
-    }
-    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
-    EndRoundZero();
-    EndRoundOne();
-    RunToTheResults();
-    ASSERT_NE(play->GetResultDialog(), nullptr);
-    std::vector<std::string> played;
-    int                      stopped = 0;
-    s.roundHooks.playSong = [&played](const std::string& path) { played.push_back(path); };
-    s.roundHooks.stopSong = [&stopped] { ++stopped; };
-
-    auto recorder = std::make_unique<CReplayRecorder>();
-    recorder->SetClock([this] { return now; });
-    recorder->Reset();
-    std::array<uint8_t, REPLAY_GAME_INFO_BYTES> info{};
-    info[REPLAY_INFO_PLAYERS] = 4;
-    recorder->SetGameInfo(info.data(), info.size());
-    recorder->SetRoundMusic(0, 77);
-    recorder->SetRoundMusic(1, 78);
-    recorder->StartRecording();
-    for (const int32_t kind : {4, 10, 4, 10, 10, 4}) {
-        recorder->RecordEvent(0, -1, kind);
-    }
-    play->SetRecorder(std::move(recorder));
-    play->StartReplayView();
-    ASSERT_TRUE(s.replayPlaying);
-
+TEST_F(PlayRoundReplayTest, TheReplayChangesSongAndPairAtEachRecordedRound) {
+    Replay({77, 78}, {4, 10, 4, 10, 10, 4});
+    const CPlaySession& s = play->GetSession();
     struct Want {
         std::vector<std::string> played;
         int                      stopped;
@@ -1100,8 +1115,7 @@ TEST_F(PlayRoundFrameTest, TheReplayChangesSongAndPairAtEachRecordedRound) {
     };
     for (size_t frame = 0; frame < std::size(after); ++frame) {
         SCOPED_TRACE(frame);
-        now += 10;
-        play->MainStep();  // one event a frame
+        Frame();  // one event a frame
         EXPECT_EQ(played, after[frame].played);
         EXPECT_EQ(stopped, after[frame].stopped);
         EXPECT_EQ(s.rounds.left, s.replays[after[frame].left].get());
@@ -1110,30 +1124,9 @@ TEST_F(PlayRoundFrameTest, TheReplayChangesSongAndPairAtEachRecordedRound) {
 }
 
 // A recording whose round song is not the one this game played is refused, not played.
-TEST_F(PlayRoundFrameTest, AReplayedRoundWithAnotherSongIsRefused) {
-    const RoundSongList songs;
-    Make(RoundRoom(4));
-    CPlaySession& s = play->GetSession();
-    for (uint8_t seat = 0; seat < 4; ++seat) {
-        s.replays[seat] = std::make_unique<CDancer>(0, nullptr);
-    }
-    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
-    EndRoundZero();
-    EndRoundOne();
-    RunToTheResults();
-    ASSERT_NE(play->GetResultDialog(), nullptr);
-    std::vector<std::string> played;
-    s.roundHooks.playSong = [&played](const std::string& path) { played.push_back(path); };
-    auto recorder = std::make_unique<CReplayRecorder>();
-    recorder->SetClock([this] { return now; });
-    recorder->Reset();
-    recorder->SetRoundMusic(0, 99);  // not round 0's song 77
-    recorder->StartRecording();
-    recorder->RecordEvent(0, -1, 4);
-    play->SetRecorder(std::move(recorder));
-    play->StartReplayView();
-    now += 10;
-    play->MainStep();
+TEST_F(PlayRoundReplayTest, AReplayedRoundWithAnotherSongIsRefused) {
+    Replay({99}, {4});  // not round 0's song 77
+    Frame();
     EXPECT_TRUE(played.empty());
 }
 
