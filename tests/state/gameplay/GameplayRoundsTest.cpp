@@ -986,43 +986,6 @@ TEST_F(PlayRoundFrameTest, TheContestantsCarryTheHitEffect) {
     }
 }
 
-// The replay behind the results puts the recording's first pair on the stage facing each other,
-// carrying the hit effect the slot dancers gave up.
-TEST_F(PlayRoundFrameTest, TheReplayViewDancesTheRecordedFirstPair) {
-    Make(RoundRoom(4));
-    CPlaySession& s = play->GetSession();
-    for (uint8_t seat = 0; seat < 4; ++seat) {
-        s.replays[seat] = std::make_unique<CDancer>(0, nullptr);
-    }
-    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
-    EndRoundZero();
-    EndRoundOne();
-    RunToTheResults();
-    ASSERT_NE(play->GetResultDialog(), nullptr);
-    auto recorder = std::make_unique<CReplayRecorder>();
-    recorder->SetClock([this] { return now; });
-    recorder->Reset();
-    std::array<uint8_t, REPLAY_GAME_INFO_BYTES> info{};
-    info[20] = 4;  // the recorded players
-    recorder->SetGameInfo(info.data(), info.size());
-    recorder->StartRecording();
-    recorder->RecordEvent(0, -1, 4);
-    play->SetRecorder(std::move(recorder));
-    play->StartReplayView();  // as the results' rows start it
-    ASSERT_TRUE(s.replayPlaying);
-    play->MainStep();
-    ASSERT_NE(play->GetResultDialog(), nullptr) << "the results still show";
-    EXPECT_EQ(s.rounds.left, s.replays[0].get());
-    EXPECT_EQ(s.rounds.right, s.replays[2].get());
-    EXPECT_FLOAT_EQ(s.replays[0]->yaw, 270.0f);
-    EXPECT_FLOAT_EQ(s.replays[2]->yaw, 90.0f);
-    for (uint8_t slot = 0; slot < 4; ++slot) {
-        SCOPED_TRACE(int(slot));
-        EXPECT_FALSE(s.slots[slot]->IsHitEffectShown());
-        EXPECT_EQ(s.replays[slot]->IsHitEffectShown(), slot == 0 || slot == 2);
-    }
-}
-
 struct RoundReplaySongs : CRoomDialogsFixture {
     static std::vector<uint8_t> Body() { return ConfigBody(); }
 };
@@ -1093,6 +1056,24 @@ protected:
     std::vector<std::string> played;
     int                      stopped = 0;
 };
+
+// The replay behind the results puts the recording's first pair on the stage facing each other,
+// carrying the hit effect the slot dancers gave up.
+TEST_F(PlayRoundReplayTest, TheReplayViewDancesTheRecordedFirstPair) {
+    Replay({}, {4});
+    const CPlaySession& s = play->GetSession();
+    play->MainStep();
+    ASSERT_NE(play->GetResultDialog(), nullptr) << "the results still show";
+    EXPECT_EQ(s.rounds.left, s.replays[0].get());
+    EXPECT_EQ(s.rounds.right, s.replays[2].get());
+    EXPECT_FLOAT_EQ(s.replays[0]->yaw, 270.0f);
+    EXPECT_FLOAT_EQ(s.replays[2]->yaw, 90.0f);
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(int(slot));
+        EXPECT_FALSE(s.slots[slot]->IsHitEffectShown());
+        EXPECT_EQ(s.replays[slot]->IsHitEffectShown(), slot == 0 || slot == 2);
+    }
+}
 
 // The replay behind a round game's results plays each recorded round again: its start loads and
 // plays the round's own song, its end stops it and brings the recording's next pair forward. A
