@@ -71,6 +71,11 @@ void CPlayReplayView::Frame(uint32_t now) {
         Apply(event, now);
     }
     Move(now);
+    if (m_roundMusic && float(now - m_roundMusicAt) >= m_roundMusicWait) {
+        m_roundMusic = false;
+        m_step       = Step::Start;
+        m_lastStep   = now;
+    }
 }
 
 ReplayCoupleNudge ReplayCoupleNudgeOf(int32_t category, int32_t index, bool second) {
@@ -141,7 +146,7 @@ void CPlayReplayView::StepDances(uint32_t now) {
         }
         // A seat that left or finished keeps its last group.
         const int32_t play = m_recorder.GetSeatPlayState(seat);
-        if (whole && (play == 2 || play == 4 || !m_stage.Steps(seat))) {
+        if ((whole && (play == 2 || play == 4)) || !m_stage.Steps(seat)) {
             continue;
         }
         const ReplayStep& step = steps[m_index];
@@ -189,6 +194,24 @@ void CPlayReplayView::Apply(const ReplayEvent& e, uint32_t now) {
         case 3:
             if (dancer)
                 m_moves[seat] = {true, EventPosition(e), now};
+            break;
+        case 4:
+            if (!ReplayRoundKind(m_gameKind))
+                break;
+            if (const std::optional<float> wait = m_stage.RoundSong(m_round)) {
+                m_roundMusic     = true;
+                m_roundMusicAt   = now;
+                m_roundMusicWait = *wait;
+            }
+            break;
+        case 10:
+            if (!ReplayRoundKind(m_gameKind))
+                break;
+            // Between rounds the steps wait for the next round's song.
+            m_step       = Step::Waiting;
+            m_roundMusic = false;
+            m_round      = std::min<uint32_t>(m_round + 1, REPLAY_ROUNDS);
+            m_stage.RoundOver(m_round);
             break;
         case 5:
             if (dancer)

@@ -49,6 +49,11 @@ public:
     virtual void LightSide(uint8_t /*side*/) {}
     virtual void LightCouple(uint8_t /*couple*/, bool /*base*/) {}
     virtual void End() {}
+    // Round games behind the results: round `round`'s song, beat and its pair's first group
+    // (event 4); the ms until the round's recorded steps start, none for a round not recorded.
+    virtual std::optional<float> RoundSong(uint32_t /*round*/) { return std::nullopt; }
+    // The round's song stops and round `next`'s pair takes the floor (event 10).
+    virtual void RoundOver(uint32_t /*next*/) {}
 
     // --- the replay state's whole table -------------------------------------------------------
     virtual void Finished(uint8_t /*seat*/) {}                                             // 3
@@ -157,6 +162,10 @@ private:
     uint32_t                           m_refused  = 0;
     bool                               m_holdSteps = false;
     bool                               m_keepEvents = false;
+    // A round game's new song: its pair's first group runs before the steps start.
+    bool                               m_roundMusic     = false;
+    uint32_t                           m_roundMusicAt   = 0;
+    float                              m_roundMusicWait = 0.0f;
     std::array<Movement, REPLAY_SEATS> m_moves{};
     std::optional<int32_t>             m_lastKind;
 };

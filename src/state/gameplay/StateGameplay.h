@@ -287,6 +287,10 @@ public:
     uint32_t GroupCount() const override;
     float    StartGroup(uint8_t seat, uint32_t group, float duration) override;
     void     SeatLeft(uint8_t seat) override;
+    // Round games: only the round's pair steps; each round has its own song and dance.
+    bool                 Steps(uint8_t seat) const override;
+    std::optional<float> RoundSong(uint32_t round) override;
+    void                 RoundOver(uint32_t next) override;
     void     Pose(uint8_t seat, uint8_t pose) override;
     void     Rank(uint8_t seat, int32_t rank) override;
     // Lover mode's hearts light again as the song lit them.
@@ -319,6 +323,7 @@ public:
     const CReplayHearts& GetHearts() const { return m_hearts; }
 
 private:
+    const CDanceSequence*        Dance() const;  // the song's, or the replayed round's
     CStateGameplay&              m_state;
     std::array<bool, PLAY_SEATS> m_left{};
     CReplayHearts                m_hearts;
@@ -657,6 +662,11 @@ private:
     void RoundSetup();
     void StepRoundRevealPoses();
     void BeginRoundReplay();
+    // The replay behind the results at a recorded round's start and end.
+    std::optional<float>  BeginReplayRound(uint32_t round);
+    void                  EndReplayRound(uint32_t next);
+    const CDanceSequence* m_replayRoundSequence = nullptr;  // the replayed round's dance
+    bool                  m_replayRoundRefused  = false;    // logged once
     int32_t SongRemainingSeconds(uint32_t now) const;
     void RoundIntro();
     void RoundStep();

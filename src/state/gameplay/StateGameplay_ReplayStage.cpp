@@ -37,18 +37,43 @@ CDancer* CPlayStateReplayStage::ReplayDancer(uint8_t seat) {
     return seat < PLAY_SEATS && !m_left[seat] ? m_state.m_session->replays[seat].get() : nullptr;
 }
 
+const CDanceSequence* CPlayStateReplayStage::Dance() const {
+    return m_state.m_replayRoundSequence != nullptr ? m_state.m_replayRoundSequence
+                                                    : m_state.m_sequence.get();
+}
+
 uint32_t CPlayStateReplayStage::GroupCount() const {
-    return m_state.m_sequence ? m_state.m_sequence->GetGroupCount() : 0;
+    const CDanceSequence* const dance = Dance();
+    return dance != nullptr ? dance->GetGroupCount() : 0;
 }
 
 float CPlayStateReplayStage::StartGroup(uint8_t seat, uint32_t group, float duration) {
-    CDancer* const d = ReplayDancer(seat);
-    if (d == nullptr || !m_state.m_sequence) {
+    CDancer* const              d     = ReplayDancer(seat);
+    const CDanceSequence* const dance = Dance();
+    if (d == nullptr || dance == nullptr) {
         return 0.0f;
     }
-    d->SetDanceGroup(m_state.m_sequence->GetGroup(group), duration);
+    d->SetDanceGroup(dance->GetGroup(group), duration);
     d->StepDance();
-    return float(m_state.m_sequence->GetGroupBeatCount(group)) * float(m_state.m_beatLength);
+    return float(dance->GetGroupBeatCount(group)) * float(m_state.m_beatLength);
+}
+
+bool CPlayStateReplayStage::Steps(uint8_t seat) const {
+    const uint8_t kind = m_state.m_sel.gameKind;
+    if (kind != 1 && kind != 7) {
+        return true;
+    }
+    const CPlaySession& s = *m_state.m_session;
+    const CDancer* const d = seat < PLAY_SEATS ? s.replays[seat].get() : nullptr;
+    return d != nullptr && (d == s.rounds.left || d == s.rounds.right);
+}
+
+std::optional<float> CPlayStateReplayStage::RoundSong(uint32_t round) {
+    return m_state.BeginReplayRound(round);
+}
+
+void CPlayStateReplayStage::RoundOver(uint32_t next) {
+    m_state.EndReplayRound(next);
 }
 
 void CPlayStateReplayStage::SeatLeft(uint8_t seat) {

@@ -86,6 +86,17 @@ const char* PlayFinaleVoice(uint32_t random) {
     return kVoices[(random >> 17) % 3];
 }
 
+namespace {
+
+// The music of a round's song: "music\\" and its file name with an ".ogg" ending.
+std::string RoundMusicPath(const SongRecord& song) {
+    const std::string name = song.GetMusicName();
+    const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+    return "music\\" + base + ".ogg";
+}
+
+}  // namespace
+
 // --- loading ---------------------------------------------------------------------------------
 
 void CStateGameplay::StartRoundLoader() {
@@ -513,6 +524,12 @@ void CStateGameplay::RoundSetup() {
             g_pSoundMgr->StopSong();
         }
     };
+    s.roundHooks.playSong = [](const std::string& path) {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->LoadSong(path);
+            g_pSoundMgr->ResumeSong();
+        }
+    };
     s.roundHooks.showNames = [this] { ShowContestants(); };
     s.roundHooks.motion    = [this](uint8_t slot, uint8_t category, bool loop) {
         PlayRoundMotion(slot, category, loop);
@@ -583,9 +600,7 @@ void CStateGameplay::RoundIntro() {
     ShowRoundSongLabels(r);
     if (r < m_roundSongRecords.size() && m_roundSongRecords[r] != nullptr &&
         g_pSoundMgr != nullptr) {
-        const std::string name = m_roundSongRecords[r]->GetMusicName();
-        const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
-        g_pSoundMgr->LoadSong("music\\" + base + ".ogg");
+        g_pSoundMgr->LoadSong(RoundMusicPath(*m_roundSongRecords[r]));
     }
     ShowRoundSongLength(r);
     for (CDancer* const dancer : {s.rounds.left, s.rounds.right}) {
@@ -612,6 +627,70 @@ void CStateGameplay::BeginRoundReplay() {
     }
     if (s.rounds.right != nullptr) {
         s.rounds.right->yaw = 90.0f;
+    }
+}
+
+// A recorded round starts again behind the results: its song plays from the start, the beat
+// follows its chart and dance, and its pair sets off on the first group. A round the recording
+// does not hold, or whose song is not this game's, is refused (logged once).
+std::optional<float> CStateGameplay::BeginReplayRound(uint32_t round) {
+    CPlaySession&  s     = *m_session;
+    const int32_t  music = m_recorder && round < REPLAY_ROUNDS
+                               ? int32_t(ReplayGetU32(m_recorder->GetHeader().data(),
+                                                      REPLAY_AT_ROUND_MUSIC + 4 * round))
+                               : -1;
+    const bool     ours  = music >= 0 && round < m_roundSongRecords.size() &&
+                      round < m_roundSequences.size() &&
+                      music == int32_t(m_room.roundSongs[round] & 0xFFFF) &&
+                      m_roundSongRecords[round] != nullptr;
+    if (!ours) {
+        if (!m_replayRoundRefused) {
+            m_replayRoundRefused = true;
+            MRV_LOG_WARNING("the replay's round %u (song %d) is not one of this game's rounds",
+                            round, music);
+        }
+        return std::nullopt;
+    }
+    const std::string path = RoundMusicPath(*m_roundSongRecords[round]);
+    if (s.roundHooks.playSong) {
+        s.roundHooks.playSong(path);
+    }
+    const CDanceSequence* const dance = m_roundSequences[round].get();
+    m_replayRoundSequence             = dance;
+    const CNoteBoard* const board     = round == m_boardRound ? m_board.get()
+                                        : round < m_roundBoards.size() ? m_roundBoards[round].get()
+                                                                       : nullptr;
+    if (board != nullptr) {
+        const CNewNote* const note = board->GetNote();
+        if (const auto beat = PlayBeatLength(note->GetSongTime(), note->GetMeasureCount(),
+                                             dance->GetHeaderValue())) {
+            m_beatLength = *beat;
+            s.beatLength = float(*beat);
+        }
+    }
+    if (dance->GetGroupCount() == 0) {
+        return 0.0f;
+    }
+    for (CDancer* const d : {s.rounds.left, s.rounds.right}) {
+        if (d != nullptr) {
+            d->SetDanceGroup(dance->GetGroup(0), dance->GetGroupDuration(0));
+            d->StepDance();
+        }
+    }
+    return float(dance->GetGroupBeatCount(0)) * float(m_beatLength);
+}
+
+// A recorded round's end: the song stops and, while rounds remain, the recording's next pair
+// (seats r and half + r) takes the floor.
+void CStateGameplay::EndReplayRound(uint32_t next) {
+    CPlaySession& s = *m_session;
+    PlayCall(s.roundHooks.stopSong);
+    const uint32_t players =
+        m_recorder ? ReplayGetU32(m_recorder->GetHeader().data(), REPLAY_INFO_PLAYERS) : 0;
+    const uint32_t half = players == 6 ? 3 : players == 4 ? 2 : 0;
+    if (next < half) {
+        s.rounds.left  = s.replays[next].get();
+        s.rounds.right = s.replays[half + next].get();
     }
 }
 

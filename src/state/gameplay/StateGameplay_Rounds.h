@@ -163,6 +163,8 @@ struct PlayRounds {
 struct PlayRoundHooks {
     std::function<void(uint32_t round)> stopChart;  // the round's note engine to phase 5
     std::function<void()>               stopSong;   // the round's music, at each round's end
+    // A round's music file started at once (the replay behind the results).
+    std::function<void(const std::string& path)> playSong;
     std::function<void(uint32_t round)> nextRound;  // the new round's chart, beat and labels
     std::function<void()>               showNames;  // the contestants' name labels
     // A motion of the category for the slot's dancer, once or looping.

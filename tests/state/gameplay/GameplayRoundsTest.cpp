@@ -28,6 +28,7 @@
 #include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
 #include "platform/MrvException.h"
+#include "room/RoomDialogsFixture.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Intro.h"
 #include "state/gameplay/StateGameplay_Session.h"
@@ -985,30 +986,82 @@ TEST_F(PlayRoundFrameTest, TheContestantsCarryTheHitEffect) {
     }
 }
 
+struct RoundReplaySongs : CRoomDialogsFixture {
+    static std::vector<uint8_t> Body() { return ConfigBody(); }
+};
+
+// The rounds' songs 77 and 78 in a song list of their own, for as long as it lives.
+class RoundSongList {
+public:
+    RoundSongList() {
+        SetGameRoot(m_root.Path());
+        std::string list, error;
+        EXPECT_TRUE(BuildSongList("77 1 120 30/40/50 3/6/9 r77.vzm r77.png Round One\n"
+                                  "78 1 120 30/40/50 3/6/9 r78.vzm r78.png Round Two\n",
+                                  list, error))
+            << error;
+        std::filesystem::create_directories(m_root.Path() / "music");
+        WriteWholeFile(m_root.Path() / "music" / "Songlist.dat", list);
+        EXPECT_TRUE(m_songs.LoadConfigBody(RoundReplaySongs::Body()));
+    }
+    ~RoundSongList() { SetGameRoot(m_saved); }
+
+private:
+    CTempDir              m_root;
+    std::filesystem::path m_saved = GetGameRoot();
+    CSongListMgr          m_songs;
+};
+
+// A four-player round game played to its results, whose replay then plays a recording of
+// the rounds' music `music` and the events `kinds` (all due at once), one a frame.
+class PlayRoundReplayTest : public PlayRoundFrameTest {
+protected:
+    void Replay(std::initializer_list<int32_t> music, std::initializer_list<int32_t> kinds) {
+        Make(RoundRoom(4));
+        CPlaySession& s = play->GetSession();
+        for (uint8_t seat = 0; seat < 4; ++seat) {
+            s.replays[seat] = std::make_unique<CDancer>(0, nullptr);
+        }
+        Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
+        EndRoundZero();
+        EndRoundOne();
+        RunToTheResults();
+        ASSERT_NE(play->GetResultDialog(), nullptr);
+        s.roundHooks.playSong = [this](const std::string& path) { played.push_back(path); };
+        s.roundHooks.stopSong = [this] { ++stopped; };
+        auto recorder = std::make_unique<CReplayRecorder>();
+        recorder->SetClock([this] { return now; });
+        recorder->Reset();
+        std::array<uint8_t, REPLAY_GAME_INFO_BYTES> info{};
+        info[REPLAY_INFO_PLAYERS] = 4;
+        recorder->SetGameInfo(info.data(), info.size());
+        int32_t round = 0;
+        for (const int32_t id : music) {
+            recorder->SetRoundMusic(round++, id);
+        }
+        recorder->StartRecording();
+        for (const int32_t kind : kinds) {
+            recorder->RecordEvent(0, -1, kind);
+        }
+        play->SetRecorder(std::move(recorder));
+        play->StartReplayView();
+        ASSERT_TRUE(s.replayPlaying);
+    }
+    void Frame() {
+        now += 10;
+        play->MainStep();
+    }
+
+    const RoundSongList      songs;
+    std::vector<std::string> played;
+    int                      stopped = 0;
+};
+
 // The replay behind the results puts the recording's first pair on the stage facing each other,
 // carrying the hit effect the slot dancers gave up.
-TEST_F(PlayRoundFrameTest, TheReplayViewDancesTheRecordedFirstPair) {
-    Make(RoundRoom(4));
-    CPlaySession& s = play->GetSession();
-    for (uint8_t seat = 0; seat < 4; ++seat) {
-        s.replays[seat] = std::make_unique<CDancer>(0, nullptr);
-    }
-    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
-    EndRoundZero();
-    EndRoundOne();
-    RunToTheResults();
-    ASSERT_NE(play->GetResultDialog(), nullptr);
-    auto recorder = std::make_unique<CReplayRecorder>();
-    recorder->SetClock([this] { return now; });
-    recorder->Reset();
-    std::array<uint8_t, REPLAY_GAME_INFO_BYTES> info{};
-    info[20] = 4;  // the recorded players
-    recorder->SetGameInfo(info.data(), info.size());
-    recorder->StartRecording();
-    recorder->RecordEvent(0, -1, 4);
-    play->SetRecorder(std::move(recorder));
-    play->StartReplayView();  // as the results' rows start it
-    ASSERT_TRUE(s.replayPlaying);
+TEST_F(PlayRoundReplayTest, TheReplayViewDancesTheRecordedFirstPair) {
+    Replay({}, {4});
+    const CPlaySession& s = play->GetSession();
     play->MainStep();
     ASSERT_NE(play->GetResultDialog(), nullptr) << "the results still show";
     EXPECT_EQ(s.rounds.left, s.replays[0].get());
@@ -1020,6 +1073,42 @@ TEST_F(PlayRoundFrameTest, TheReplayViewDancesTheRecordedFirstPair) {
         EXPECT_FALSE(s.slots[slot]->IsHitEffectShown());
         EXPECT_EQ(s.replays[slot]->IsHitEffectShown(), slot == 0 || slot == 2);
     }
+}
+
+// The replay behind a round game's results plays each recorded round again: its start loads and
+// plays the round's own song, its end stops it and brings the recording's next pair forward. A
+// round the recording does not hold changes nothing.
+TEST_F(PlayRoundReplayTest, TheReplayChangesSongAndPairAtEachRecordedRound) {
+    Replay({77, 78}, {4, 10, 4, 10, 10, 4});
+    const CPlaySession& s = play->GetSession();
+    struct Want {
+        std::vector<std::string> played;
+        int                      stopped;
+        uint8_t                  left, right;  // the replay seats of the pair
+    };
+    const Want after[] = {
+        {{"music\\r77.ogg"}, 0, 0, 2},                   // round 0's song
+        {{"music\\r77.ogg"}, 1, 1, 3},                   // its end: the next pair
+        {{"music\\r77.ogg", "music\\r78.ogg"}, 1, 1, 3},  // round 1's own song
+        {{"music\\r77.ogg", "music\\r78.ogg"}, 2, 1, 3},  // the last round's end: no pair left
+        {{"music\\r77.ogg", "music\\r78.ogg"}, 3, 1, 3},  // the game-over mark
+        {{"music\\r77.ogg", "music\\r78.ogg"}, 3, 1, 3},  // a round not recorded: refused
+    };
+    for (size_t frame = 0; frame < std::size(after); ++frame) {
+        SCOPED_TRACE(frame);
+        Frame();  // one event a frame
+        EXPECT_EQ(played, after[frame].played);
+        EXPECT_EQ(stopped, after[frame].stopped);
+        EXPECT_EQ(s.rounds.left, s.replays[after[frame].left].get());
+        EXPECT_EQ(s.rounds.right, s.replays[after[frame].right].get());
+    }
+}
+
+// A recording whose round song is not the one this game played is refused, not played.
+TEST_F(PlayRoundReplayTest, AReplayedRoundWithAnotherSongIsRefused) {
+    Replay({99}, {4});  // not round 0's song 77
+    Frame();
+    EXPECT_TRUE(played.empty());
 }
 
 // While the first gift reveal stages the dancers the finale waits, and goes on once it is done.
