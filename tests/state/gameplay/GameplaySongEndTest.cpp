@@ -184,7 +184,7 @@ TEST_F(PlaySongEndState, TheLeaderWinsAfterTheFaceOffAndTheResultsFollowThePoses
     const Vec3    start = s.slots[2]->basePosition;
     m_play->HandOffSongEnd();
     m_now += 500;
-    m_play->StepNormalPlay();  // step 1
+    m_play->StepNormalPlay();  // the song end begins
     m_play->StepNormalPlay();  // the face-off walks the rival
     EXPECT_NE(s.slots[2]->basePosition.x, start.x) << "the rival of 300, not the close second";
     EXPECT_EQ(s.slots[1]->hidden, 1) << "no pose within the face-off's second";
