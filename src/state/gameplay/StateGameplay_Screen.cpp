@@ -1175,12 +1175,8 @@ bool CPlayScreen::RollEnergyBonusIn() {
     const int32_t bonus = m_energyBonus;
     m_energyScore       = static_cast<uint32_t>(static_cast<int32_t>(m_energyScore) + bonus);
     m_energyBonus       = 0;
-    if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("EnergyScore"))) {
-        number->RollTo(static_cast<int32_t>(m_energyScore));
-    }
-    if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("EnergyBonus"))) {
-        number->RollTo(0);
-    }
+    RollTo(Control("EnergyScore"), static_cast<int32_t>(m_energyScore));
+    RollTo(Control("EnergyBonus"), 0);
     return bonus != 0;
 }
 
