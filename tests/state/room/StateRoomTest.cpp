@@ -726,8 +726,10 @@ TEST_F(StateRoom, ASecondBuildCreatesNothingAndSeatMovesRebuildOnlyTheirSeats) {
     EXPECT_EQ(m_state->GetSeatAvatar(2), figures[1]);
     EXPECT_FLOAT_EQ(figures[2]->yawDegrees, -45.0f) << "a small form on seat 13 turns";
 
-    // The local player moves from play seat 2 to spectator seat 9.
+    // The local player moves from play seat 2 to spectator seat 9, and his mark with him.
     EXPECT_TRUE(Shown("look"));
+    ASSERT_NE(m_state->GetOwnMarker(2), nullptr);
+    EXPECT_TRUE(m_state->GetOwnMarker(2)->IsShownFlag());
     Deliver(MsgWriter(MSG_ROOM_SEAT_MOVE).u8s({2, 9, 0, 0}).u8(1).u8(0).f32s({5, 0, 2}).Get());
     ASSERT_EQ(m_room.m_ownSeat, 9);
     EXPECT_EQ(m_state->GetSeatAvatar(2), nullptr);
@@ -738,6 +740,7 @@ TEST_F(StateRoom, ASecondBuildCreatesNothingAndSeatMovesRebuildOnlyTheirSeats) {
     EXPECT_TRUE(Shown("play"));
     EXPECT_FALSE(Shown("AvatarName2"));
     EXPECT_FALSE(Shown("AvatarAngel2"));
+    EXPECT_FALSE(m_state->GetOwnMarker(2)->IsShownFlag());
 
     m_state->OnMessage(MsgWriter(MSG_ROOM_SEAT_MOVE).u8s({0, 40, 0, 0}).Get());
     EXPECT_EQ(m_state->GetSeatAvatar(0), figures[0]) << "a seat past 15 is ignored";
