@@ -1428,6 +1428,15 @@ TEST_F(StateRoom, ArrowsWalkTheOwnFigureWithOneStartAndOneStop) {
     m_state->OnKeyUp(KC_A);
     Step();
     expect(walks(), {});
+
+    // Typing in the chat input, the spectator's arrows move the caret, not the view.
+    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    ASSERT_NE(chat, nullptr);
+    SetEditFocus(*chat);
+    const Vec3 before = m_state->GetFollowPoint();
+    m_state->OnKeyDown(KC_LEFT);
+    Step(500);
+    EXPECT_EQ(m_state->GetFollowPoint().x, before.x);
 }
 
 
