@@ -191,6 +191,11 @@ void CStateRoom::OpenInterMotionDlg() {
             return;
         }
     }
+    for (const auto& garden : m_gardenDialogs) {
+        if (garden != nullptr) {
+            return;
+        }
+    }
     if (m_transformation.IsTransformed()) {
         hall::Box(1, "对不起，有玩家正在做其他动作！");
         return;
