@@ -1589,6 +1589,18 @@ TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog
     EXPECT_FALSE(m_state->IsAdventurePending());
 }
 
+// While the outing's loot is shown, F4 and the mode help wait for it.
+TEST_F(StateRoomNotices, TheOutingsLootHoldsBackTheItemKeyAndTheModeHelp) {
+    Local().roomItemCode = 100956;
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 2, 7, 8, 50}));
+    ASSERT_NE(m_state->GetDialog(RoomDialog::RiskResult), nullptr);
+    m_net->sent.clear();
+    m_state->OnKeyUp(KC_F4);
+    EXPECT_TRUE(m_net->SentIds().empty());
+    Click("ButtonMoveUpHelp");
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::MoveUpHelp), nullptr);
+}
+
 TEST_F(StateRoomNotices, PetStatusAndLevelsReachTheCurrentPet) {
     auto pet   = std::make_unique<CAvatarInfo>();
     pet->petId = 4;
