@@ -473,6 +473,7 @@ private:
     void TakeDownSeat(int32_t seat);
     void PlaceSeat(int32_t seat);
     void RenewOwnCamera();
+    void HideOwnMarker(int32_t seat);  // the own marker over a seat the local player left
     void ShowSeatButtons();
     void ShowPlayPlates();
     void PlaceSpectatorCamera();

@@ -79,6 +79,7 @@ constexpr const char* ENTRY_KX_MODE_TEXTS[] = {"普通单人",      "自由模�
                                                "家族徽章战"};
 constexpr uint32_t ENTRY_MODE_COLOUR = 0xfffffeda;
 constexpr uint32_t ENTRY_SONG_COLOUR = 0xffffffff;
+constexpr uint32_t ENTRY_MUSIC_COLOUR = 0xff335400;
 constexpr uint32_t ENTRY_CHAT_COLOUR = 0xff373737;
 constexpr uint8_t  ENTRY_CHANNEL_PARTNER_KIND = 7;
 
@@ -124,7 +125,8 @@ void StyleEntryLabel(const std::string& name, const char* utf8, uint32_t colour)
     }
 }
 
-void LookEntryChatList(const char* name, bool shown) {
+// The record list starts hidden but enabled: its button shows it to be clicked and read.
+void LookEntryChatList(const char* name, bool shown, bool enabled) {
     auto* const list = dynamic_cast<Ctl2D::CCtlTextList*>(hall::Find(name));
     if (list == nullptr) {
         return;
@@ -132,6 +134,8 @@ void LookEntryChatList(const char* name, bool shown) {
     list->SetExpressions(true);
     if (!shown) {
         list->Show(false);
+    }
+    if (!enabled) {
         list->Enable(false);
     }
 }
@@ -321,6 +325,11 @@ void CStateRoom::BindScreenControls() {
     for (const char* name : {"songid", "songbpm", "songDifficulty", "song's Bmp", "songname"}) {
         StyleEntryLabel(name, nullptr, ENTRY_SONG_COLOUR);
     }
+    // The background music's title slides through as a marquee.
+    if (auto* const music = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("MusicName"))) {
+        music->SetLayoutMode(5);
+        music->SetTextColour(ENTRY_MUSIC_COLOUR);
+    }
     // The scene windows take the presses that would reach the stage; the upper one names the
     // stage scene the pointer rests on.
     for (const char* name : {"win1", "win2", "win3", "win4"}) {
@@ -341,10 +350,10 @@ void CStateRoom::BindScreenControls() {
                 [this, seat](Ctl2D::CCtlEventSink*, int32_t) { OpenPlayerPopMenu(seat); }));
         }
     }
-    LookEntryChatList("AllChatList", true);
-    LookEntryChatList("RecordChatList", false);
-    LookEntryChatList("FriendChatList", false);
-    LookEntryChatList("FamilyChatList", false);
+    LookEntryChatList("AllChatList", true, true);
+    LookEntryChatList("RecordChatList", false, true);
+    LookEntryChatList("FriendChatList", false, false);
+    LookEntryChatList("FamilyChatList", false, false);
     if (room != nullptr && room->m_roomKind == ROOM_KIND_MONSTER_HUNT) {
         AddStageLine(Gbk(ENTRY_HUNT_WELCOME), ENTRY_CHAT_COLOUR, false);
     }

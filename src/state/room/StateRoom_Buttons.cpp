@@ -189,9 +189,9 @@ void CStateRoom::OnCohabitInfoButton(Ctl2D::CCtlEventSink* /*sender*/) {
 
 bool CStateRoom::IsHelpBlocked() const {
     return HoldsOneOf<CMusicSelDlg, CRoomNameEditDlg>(m_roomDialog.get()) ||
-           IsAnyOpen({RoomDialog::PetInfo, RoomDialog::Options, RoomDialog::Item,
-                      RoomDialog::Invite, RoomDialog::PlayerInformation, RoomDialog::Cheerband,
-                      RoomDialog::ExchangeAward, RoomDialog::BabyInfo});
+           IsAnyOpen({RoomDialog::PetInfo, RoomDialog::RiskResult, RoomDialog::Options,
+                      RoomDialog::Item, RoomDialog::Invite, RoomDialog::PlayerInformation,
+                      RoomDialog::Cheerband, RoomDialog::ExchangeAward, RoomDialog::BabyInfo});
 }
 
 void CStateRoom::CloseModeHelp() {

@@ -182,9 +182,25 @@ void CStateRoom::CopyInteractionFlags() {
 }
 
 void CStateRoom::OpenInterMotionDlg() {
-    if (GetDialog(RoomDialog::InterMotion) != nullptr) {
-        return;  // the open one keeps its choice
+    // Another dialog has the player's attention; the motions wait for it.
+    if (m_roomDialog != nullptr) {
+        return;
     }
+    for (size_t slot = 0; slot < m_dialogs.size(); ++slot) {
+        if (m_dialogs[slot] != nullptr && slot != static_cast<size_t>(RoomDialog::InterMotion)) {
+            return;
+        }
+    }
+    for (const auto& garden : m_gardenDialogs) {
+        if (garden != nullptr) {
+            return;
+        }
+    }
+    if (m_transformation.IsTransformed()) {
+        hall::Box(1, "对不起，有玩家正在做其他动作！");
+        return;
+    }
+    // A fresh dialog, with the seats' flags as they are now.
     CopyInteractionFlags();
     OpenDialog(RoomDialog::InterMotion, std::make_unique<CInterMotionDlg>(m_busyCopy, m_popTarget));
 }

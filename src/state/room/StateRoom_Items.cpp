@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
@@ -259,9 +260,10 @@ void CStateRoom::UseSelectedItem() {
     const CDialogBase* const open = m_roomDialog.get();
     if (dynamic_cast<const CMusicSelDlg*>(open) != nullptr ||
         dynamic_cast<const CRoomNameEditDlg*>(open) != nullptr ||
-        IsAnyOpen({RoomDialog::PetInfo, RoomDialog::Options, RoomDialog::Item, RoomDialog::Invite,
-                   RoomDialog::PlayerInformation, RoomDialog::Cheerband, RoomDialog::MoveUpHelp,
-                   RoomDialog::Mail, RoomDialog::ExchangeAward})) {
+        IsAnyOpen({RoomDialog::PetInfo, RoomDialog::RiskResult, RoomDialog::Options, RoomDialog::Item,
+                   RoomDialog::Invite, RoomDialog::PlayerInformation, RoomDialog::Cheerband,
+                   RoomDialog::MoveUpHelp, RoomDialog::Mail, RoomDialog::ExchangeAward,
+                   RoomDialog::BabyInfo})) {
         return;
     }
     if (g_pRoomData == nullptr || g_pRoomData->m_ownSeat >= PLAY_SEATS) {
@@ -339,7 +341,11 @@ void CStateRoom::OnItemUseAck(CMsg& msg) {
         hall::Box(1, ITEM_BUSY);
         return;
     }
+    if (result >= -4 && result <= -1) {
+        return;
+    }
     if (result != 0) {
+        RefreshCheerband();
         return;
     }
     std::string nickname;
@@ -373,6 +379,7 @@ void CStateRoom::OnItemUseAck(CMsg& msg) {
     } else if (code == ITEM_LETTER) {
         ShowLetter();
     }
+    RefreshCheerband();  // the count left, or no item any more
 }
 
 void CStateRoom::OnItemUseBroadcast(CMsg& msg) {
@@ -406,6 +413,11 @@ void CStateRoom::OnItemUseBroadcast(CMsg& msg) {
 void CStateRoom::ShowLetter() {
     hall::Show("winletter", true);
     hall::Show("LetterEft", true);
+    if (auto* const letter = dynamic_cast<Ctl2D::CCtlStatic*>(hall::Find("LetterEft"))) {
+        if (Ctl2D::CEftAnimation* const animation = letter->GetBackground()) {
+            animation->Stop();  // played again from its first frame
+        }
+    }
     m_letterStart = Now();
     m_letterShown = 1;
 }

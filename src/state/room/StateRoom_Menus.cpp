@@ -18,6 +18,7 @@
 #include "dialog/IUIHost.h"
 #include "dialog/PromoterRefusal.h"
 #include "dialog/baby/BabyInfoDlg.h"
+#include "dialog/couple/CertificateDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -197,6 +198,7 @@ void CStateRoom::OnPopEntry(int32_t entry) {
             if (g_pDialogRequest != nullptr) {
                 g_pDialogRequest->action = 11;
             }
+            OpenDialog(RoomDialog::Certificate, std::make_unique<CCertificateDlg>());
             break;
         case BabyInfo: OpenDialog(RoomDialog::BabyInfo, std::make_unique<CBabyInfoDlg>()); break;
         case SendMail: {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "2DControl/CtlChatBubble.h"
+#include "2DControl/CtlStatic.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
@@ -357,6 +358,12 @@ void CStateRoom::TakeDownSeat(int32_t seat) {
     }
 }
 
+void CStateRoom::HideOwnMarker(int32_t seat) {
+    if (Ctl2D::CCtlStatic* const marker = GetOwnMarker(seat)) {
+        marker->Show(false);
+    }
+}
+
 void CStateRoom::RenewOwnCamera() {
     m_camera = std::make_unique<CCamera>();
     m_camera->InitLookAt(ROOM_EYE, ROOM_LOOK);
@@ -451,6 +458,9 @@ void CStateRoom::OnSeatMove(CMsg& msg) {
         m_masterSeatCopy = g_pRoomData->m_masterSeat;
     }
     TakeDownSeat(from);
+    if (to == own) {
+        HideOwnMarker(from);  // the local player's mark goes with him
+    }
     BuildSeatAvatars();
     RefreshSeatView();
     PlaceSeat(to);
@@ -484,6 +494,12 @@ void CStateRoom::OnSeatSwap(CMsg& msg) {
     }
     TakeDownSeat(a);
     TakeDownSeat(b);
+    if (b == own) {
+        HideOwnMarker(a);
+    }
+    if (a == own) {
+        HideOwnMarker(b);
+    }
     BuildSeatAvatars();
     RefreshSeatView();
     PlaceSeat(a);

@@ -14,6 +14,7 @@
 #include "dialog/IUIHost.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/house/HouseRoomData.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
@@ -477,9 +478,12 @@ void CStateRoom::ShowSongLevel() {
 }
 
 void CStateRoom::ShowRoomName() {
-    if (g_pRoomData != nullptr) {
-        SetLabel("roomname", g_pRoomData->m_filteredRoomName);
+    if (g_pRoomData == nullptr) {
+        return;
     }
+    // A shared house's room goes by the house's own name.
+    const bool house = g_pRoomData->m_houseRoom != 0 && g_pHouseRoomData != nullptr;
+    SetLabel("roomname", house ? g_pHouseRoomData->m_roomName : g_pRoomData->m_filteredRoomName);
 }
 
 void CStateRoom::OnRoomInfoChanged() {

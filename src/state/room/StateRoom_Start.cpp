@@ -523,17 +523,17 @@ void CStateRoom::OnKeyDown(int32_t key) {
     }
     const int32_t own       = g_pRoomData->m_ownSeat;
     const int32_t direction = RoomArrowDirection(key);
+    // The arrows belong to the chat input while it is being typed in.
+    const bool typing = direction >= 0 && g_pKeyboardFocusSink != nullptr &&
+                        g_pKeyboardFocusSink == hall::Find("ChatEdit");
     if (own >= PLAY_SEATS) {
-        if (direction >= 0 && own < SEATS) {
+        if (direction >= 0 && own < SEATS && !typing) {
             StartPanning(direction);
         }
         return;
     }
     if (direction >= 0) {
-        // The figure walks from the next frame; a pair motion holds it where it is, and the
-        // arrows belong to the chat input while it is being typed in.
-        const bool typing = g_pKeyboardFocusSink != nullptr &&
-                            g_pKeyboardFocusSink == hall::Find("ChatEdit");
+        // The figure walks from the next frame; a pair motion holds it where it is.
         if (m_localTakesPart == 0 && !typing) {
             if (GetPairPartner(own) >= 0) {
                 ReleasePairLink(own);  // the held figure and its partner are free to walk

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
 #include "MsgWriter.h"
 #include "RoomStateFixture.h"
@@ -421,6 +423,45 @@ TEST_F(RoomButtons, ItemUseRepliesCountTheItemDownAndTellOnlyTheBusyRoom) {
     }
     Deliver(MsgWriter(MSG_ROOM_ITEM_USE_ACK).i32(-5).Get());
     EXPECT_EQ(BoxText(), "房间内正在播放其他道具动作，请稍后重试~");
+}
+
+// The cheer band's count follows each reply; the refusals the player is not told leave it.
+TEST_F(RoomButtons, ItemUseRepliesRefreshTheCheerBandCountButNotForTheQuietRefusals) {
+    Local().roomItemCode  = 100928;
+    Local().roomItemCount = 3;
+    Enter();
+    EXPECT_EQ(LabelText("CheerbandAmount"), "3");
+    Deliver(MsgWriter(MSG_ROOM_ITEM_USE_ACK).i32(0).str("p1").i32(100928).i32(2).Get());
+    EXPECT_EQ(LabelText("CheerbandAmount"), "2");
+    const struct {
+        int32_t     result;
+        int32_t     count;  // as the item list has it by then
+        const char* shown;
+    } cases[] = {{-2, 7, "2"}, {-5, 7, "2"}, {-6, 7, "7"}, {3, 8, "8"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        Local().roomItemCount = c.count;
+        Deliver(MsgWriter(MSG_ROOM_ITEM_USE_ACK).i32(c.result).Get());
+        EXPECT_EQ(LabelText("CheerbandAmount"), c.shown);
+    }
+    Deliver(MsgWriter(MSG_ROOM_ITEM_USE_ACK).i32(0).str("p1").i32(100928).i32(0).Get());
+    EXPECT_EQ(LabelText("CheerbandAmount"), "");
+}
+
+TEST_F(RoomButtons, EachLetterPlaysItsAnimationFromTheFirstFrame) {
+    Enter();
+    auto* const letter = m_ui.FindControlAs<Ctl2D::CCtlStatic>("LetterEft");
+    ASSERT_NE(letter, nullptr);
+    Ctl2D::CEftAnimation* const animation = letter->GetBackground();
+    ASSERT_NE(animation, nullptr);
+    animation->SetFrames(std::vector<TexFrame>(4));  // the sample pictures are not loaded here
+    Deliver(MsgWriter(MSG_ROOM_ITEM_USED).str("p0").i32(100956).Get());
+    for (int i = 0; i < 20 && animation->GetIndex() == 0; ++i) {
+        Step(100);
+    }
+    ASSERT_NE(animation->GetIndex(), 0u);
+    Deliver(MsgWriter(MSG_ROOM_ITEM_USED).str("p0").i32(100956).Get());
+    EXPECT_EQ(animation->GetIndex(), 0u);
 }
 
 TEST_F(RoomButtons, TheLetterHidesSixSecondsAfterItShows) {

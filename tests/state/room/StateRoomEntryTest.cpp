@@ -507,6 +507,11 @@ TEST_F(RoomEntry, FirstLooksHideTheModeBadgesAndBossAndGreetTheHunter) {
     for (const char* name : {"FriendChatList", "FamilyChatList", "NotesButtonFlash", "babytest"}) {
         EXPECT_FALSE(Enabled(name)) << name;
     }
+    EXPECT_TRUE(Enabled("RecordChatList")) << "hidden only: the record button shows it to be used";
+    const auto* const music = m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->GetLayoutMode(), 5);
+    EXPECT_EQ(music->GetTextColour(), 0xff335400u);
     const struct {
         const char* name;
         const char* text;

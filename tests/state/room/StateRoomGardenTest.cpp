@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
 #include "MsgWriter.h"
 #include "SharedHouseRoom.h"
@@ -158,6 +159,19 @@ TEST_F(RoomGarden, TheGardenListChoosesByModeAndThePotsState) {
         EXPECT_EQ(BoxText(), c.box);
         EXPECT_EQ(m_state->GetGardenDialog(c.slot) != nullptr, c.dialog);
     }
+}
+
+// A planting dialog has the player: the player menu's pair motion waits for it.
+TEST_F(RoomGarden, AnOpenPlantDialogHoldsBackThePairMotionDialog) {
+    Install("Room/PopMenu.xml");
+    m_state->OnPotPicked(0);
+    List(1, {{1, 0, 0}});
+    ASSERT_NE(Dialog<CPlantDlg>(Slot::Plant), nullptr);
+    auto* const seat = m_ui.FindControlAs<Ctl2D::CCtlButton>("AvatarCtl1");
+    ASSERT_NE(seat, nullptr);
+    seat->m_onRightDown.Invoke(seat, 0);
+    Click("PopBtn_InterMotion");
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::InterMotion), nullptr);
 }
 
 TEST_F(RoomGarden, ACountOfZeroEmptiesThePotsAndThePriceLevelTurnsIntoAPercentage) {

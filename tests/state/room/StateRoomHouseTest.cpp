@@ -164,6 +164,15 @@ TEST_F(RoomHouse, EachHouseSetBuildsItsSceneAndAnyOtherNone) {
     }
 }
 
+TEST_F(RoomHouse, TheRoomNameIsTheHousesName) {
+    m_room.m_filteredRoomName = "room 7";
+    m_house.m_roomName        = Gbk("爱的小屋");
+    Enter();
+    const auto* const name = m_ui.FindControlAs<Ctl2D::CCtlLabel>("roomname");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(GbkToUtf8(name->GetText()), "爱的小屋");
+}
+
 TEST_F(RoomHouse, TheSofaAndTheBedAskOnceForAFreeFigureAndRefuseByTheMount) {
     m_local->worn[8] = 28196;  // a mount that may lie on the bed
     Enter();

@@ -22,6 +22,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/PromoterRefusal.h"
 #include "dialog/baby/BabyInfoDlg.h"
+#include "dialog/couple/CertificateDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/room/InterMotionDlg.h"
@@ -706,6 +707,70 @@ TEST_F(RoomInteract, TheMastersDoubleClickKicksAndASingleClickOpensTheInformatio
     EXPECT_NE(
         dynamic_cast<CPlayerInformationDlg*>(m_state->GetDialog(RoomDialog::PlayerInformation)),
         nullptr);
+}
+
+// The player menu as the player opens it: a right press on a seat control, then an entry.
+TEST_F(RoomInteract, TheMotionEntryWaitsForOtherDialogsRefusesATransformationAndOpensAFreshDialog) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    const auto menuEntry = [this](int seat, const char* entry) {
+        auto* const control = m_ui.FindControlAs<Ctl2D::CCtlButton>("AvatarCtl" + std::to_string(seat + 1));
+        ASSERT_NE(control, nullptr);
+        control->m_onRightDown.Invoke(control, 0);
+        Click(entry);
+    };
+    menuEntry(0, "PopBtn_InterMotion");
+    const CDialogBase* const first = m_state->GetDialog(RoomDialog::InterMotion);
+    ASSERT_NE(dynamic_cast<const CInterMotionDlg*>(first), nullptr);
+    const std::weak_ptr<CDialogBase*> life = first->GetLife();
+    menuEntry(0, "PopBtn_InterMotion");
+    EXPECT_TRUE(life.expired()) << "a second press makes the dialog anew";
+    EXPECT_NE(dynamic_cast<CInterMotionDlg*>(m_state->GetDialog(RoomDialog::InterMotion)), nullptr);
+
+    // With the player's own baby information open the motions wait.
+    Enter();
+    menuEntry(1, "Pop_BabyInfo");
+    ASSERT_NE(m_state->GetDialog(RoomDialog::BabyInfo), nullptr);
+    menuEntry(0, "PopBtn_InterMotion");
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::InterMotion), nullptr);
+    EXPECT_EQ(BoxText(), "");
+
+    // A transformation under way: the refusal, and no dialog.
+    Enter();
+    m_state->StartTransformation();
+    menuEntry(0, "PopBtn_InterMotion");
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::InterMotion), nullptr);
+    EXPECT_EQ(BoxText(), "对不起，有玩家正在做其他动作！");
+    EXPECT_EQ(BoxKind(), 1);
+}
+
+TEST_F(RoomInteract, TheCertificateEntryOpensTheCertificateOfTheTarget) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    auto* const control = m_ui.FindControlAs<Ctl2D::CCtlButton>("AvatarCtl1");
+    ASSERT_NE(control, nullptr);
+    control->m_onRightDown.Invoke(control, 0);
+    Click("PopBtn_Certificate");
+    EXPECT_NE(dynamic_cast<CCertificateDlg*>(m_state->GetDialog(RoomDialog::Certificate)), nullptr);
+    EXPECT_EQ(m_players.m_certificateText, "p0");
+}
+
+// F4 waits while a dialog of the room has the player; the baby's information is one of them.
+TEST_F(RoomInteract, TheItemKeyWaitsWhileTheBabyInformationIsOpen) {
+    Sit(0);
+    Sit(1);
+    m_local->roomItemCode = 100956;
+    Enter();
+    auto* const control = m_ui.FindControlAs<Ctl2D::CCtlButton>("AvatarCtl2");
+    ASSERT_NE(control, nullptr);
+    control->m_onRightDown.Invoke(control, 0);
+    Click("Pop_BabyInfo");
+    ASSERT_NE(m_state->GetDialog(RoomDialog::BabyInfo), nullptr);
+    m_net->sent.clear();
+    m_state->OnKeyUp(KC_F4);
+    EXPECT_TRUE(m_net->SentIds().empty());
 }
 
 // --- promoters ---------------------------------------------------------------------------------------

@@ -726,8 +726,10 @@ TEST_F(StateRoom, ASecondBuildCreatesNothingAndSeatMovesRebuildOnlyTheirSeats) {
     EXPECT_EQ(m_state->GetSeatAvatar(2), figures[1]);
     EXPECT_FLOAT_EQ(figures[2]->yawDegrees, -45.0f) << "a small form on seat 13 turns";
 
-    // The local player moves from play seat 2 to spectator seat 9.
+    // The local player moves from play seat 2 to spectator seat 9, and his mark with him.
     EXPECT_TRUE(Shown("look"));
+    ASSERT_NE(m_state->GetOwnMarker(2), nullptr);
+    EXPECT_TRUE(m_state->GetOwnMarker(2)->IsShownFlag());
     Deliver(MsgWriter(MSG_ROOM_SEAT_MOVE).u8s({2, 9, 0, 0}).u8(1).u8(0).f32s({5, 0, 2}).Get());
     ASSERT_EQ(m_room.m_ownSeat, 9);
     EXPECT_EQ(m_state->GetSeatAvatar(2), nullptr);
@@ -738,6 +740,7 @@ TEST_F(StateRoom, ASecondBuildCreatesNothingAndSeatMovesRebuildOnlyTheirSeats) {
     EXPECT_TRUE(Shown("play"));
     EXPECT_FALSE(Shown("AvatarName2"));
     EXPECT_FALSE(Shown("AvatarAngel2"));
+    EXPECT_FALSE(m_state->GetOwnMarker(2)->IsShownFlag());
 
     m_state->OnMessage(MsgWriter(MSG_ROOM_SEAT_MOVE).u8s({0, 40, 0, 0}).Get());
     EXPECT_EQ(m_state->GetSeatAvatar(0), figures[0]) << "a seat past 15 is ignored";
@@ -1425,6 +1428,15 @@ TEST_F(StateRoom, ArrowsWalkTheOwnFigureWithOneStartAndOneStop) {
     m_state->OnKeyUp(KC_A);
     Step();
     expect(walks(), {});
+
+    // Typing in the chat input, the spectator's arrows move the caret, not the view.
+    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    ASSERT_NE(chat, nullptr);
+    SetEditFocus(*chat);
+    const Vec3 before = m_state->GetFollowPoint();
+    m_state->OnKeyDown(KC_LEFT);
+    Step(500);
+    EXPECT_EQ(m_state->GetFollowPoint().x, before.x);
 }
 
 
@@ -1575,6 +1587,18 @@ TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog
         Step(50);
     }
     EXPECT_FALSE(m_state->IsAdventurePending());
+}
+
+// While the outing's loot is shown, F4 and the mode help wait for it.
+TEST_F(StateRoomNotices, TheOutingsLootHoldsBackTheItemKeyAndTheModeHelp) {
+    Local().roomItemCode = 100956;
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 2, 7, 8, 50}));
+    ASSERT_NE(m_state->GetDialog(RoomDialog::RiskResult), nullptr);
+    m_net->sent.clear();
+    m_state->OnKeyUp(KC_F4);
+    EXPECT_TRUE(m_net->SentIds().empty());
+    Click("ButtonMoveUpHelp");
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::MoveUpHelp), nullptr);
 }
 
 TEST_F(StateRoomNotices, PetStatusAndLevelsReachTheCurrentPet) {
