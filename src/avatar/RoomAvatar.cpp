@@ -38,6 +38,13 @@ constexpr CameraLimits kCameraLimits[] = {
     {{50}, -6, 659, -502, -6, 659, -115},
 };
 
+// The record's effect flag behind each mode entry: entry 7 is the seated flag; flag 6 has no
+// entry; entries 16 and 17 swap flags.
+constexpr int8_t kFlagOfEntry[ROOM_AVATAR_MODE_FLAGS] = {0,  0,  1,  4,  2,  3,  5,  -1,
+                                                         7,  8,  9,  10, 11, 12, 13, 14,
+                                                         16, 15, 17, 18, 19, 20, 21, 22,
+                                                         23, 24, 25, 26, 27, 28, 29};
+
 const CameraLimits* FindCameraLimits(uint8_t sceneId) {
     for (const CameraLimits& row : kCameraLimits) {
         if (std::find(std::begin(row.ids), std::end(row.ids), sceneId) != std::end(row.ids)) {
@@ -68,10 +75,6 @@ CRoomAvatar::CRoomAvatar(CPlayerInfo* playerInfo, CAvatarModel* avatarModel, con
     : sceneId(scene), model(avatarModel), player(playerInfo), walkMask(mask) {
     if (player != nullptr) {
         gender = player->gender;
-        // Entry 7 is the seated flag; flag 6 has no entry; entries 16 and 17 swap flags.
-        static constexpr int8_t kFlagOfEntry[ROOM_AVATAR_MODE_FLAGS] = {
-            0,  0,  1,  4,  2,  3,  5,  -1, 7,  8,  9,  10, 11, 12, 13, 14,
-            16, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
         for (int32_t e = 0; e < ROOM_AVATAR_MODE_FLAGS; ++e) {
             if (kFlagOfEntry[e] >= 0) {
                 modeFlags[e] = player->specialFlags[kFlagOfEntry[e]] != 0 ? 1 : 0;
@@ -121,6 +124,23 @@ CRoomAvatar::~CRoomAvatar() {
     delete babyModel;
     delete petModel;
     delete model;
+}
+
+void CRoomAvatar::CopyPlayerFlags(std::span<const int32_t> flags, bool othersOff) {
+    if (player == nullptr) {
+        return;
+    }
+    for (int32_t e = 0; e < ROOM_AVATAR_MODE_FLAGS; ++e) {
+        const int32_t flag = kFlagOfEntry[e];
+        if (flag < 0) {
+            continue;
+        }
+        if (std::find(flags.begin(), flags.end(), flag) != flags.end()) {
+            modeFlags[e] = player->specialFlags[flag] != 0 ? 1 : 0;
+        } else if (othersOff) {
+            modeFlags[e] = 0;
+        }
+    }
 }
 
 void CRoomAvatar::LinkModels(CSceneNode* parent) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,9 @@ public:
     int32_t        GetPairState() const { return pairState; }
     void           SetPairState(int32_t state) { pairState = state; }
     void           SetSpecialItemFlag() { modeFlags[ROOM_AVATAR_SEATED] = 1; }
+    // Takes the record's effect flags `flags` (the record's numbering) into the mode entries
+    // again; with `othersOff` the entries of every other flag are cleared.
+    void           CopyPlayerFlags(std::span<const int32_t> flags, bool othersOff);
     void           StopActions();
 
     // --- walking (RoomAvatar_Walk.cpp) ---------------------------------------------------

@@ -32,6 +32,9 @@ constexpr uint32_t CHAT_ORANGE = 0xFFFF8400;
 
 constexpr size_t CHAT_LIST_MAX_ROWS = 200;
 constexpr size_t CHAT_HISTORY_MAX   = 20;
+constexpr size_t CHAT_PLAY_MATCH       = 0;
+constexpr size_t CHAT_PLAY_STAGE_MATCH = 1;
+constexpr size_t CHAT_PLAY_KINDS       = 2;
 constexpr size_t CHAT_SEATS         = 6;
 
 // The lines of one list, kept across screens; the four sequences always have one length.
@@ -148,6 +151,12 @@ public:
     void                            SetSmallLoudspeakerFlag(uint8_t f) { m_smallLoudspeakerFlag = f; }
     const std::string&              GetReplyTarget() const { return m_replyTarget; }
     const std::vector<std::string>& GetHistory() const { return m_history; }
+    // The lines sent from one kind of play screen (CHAT_PLAY_MATCH, CHAT_PLAY_STAGE_MATCH), kept
+    // apart from the chat's own for the whole program; CHAT_HISTORY_MAX at most, oldest first.
+    const std::vector<std::string>& GetPlayHistory(size_t kind) const {
+        return m_playHistory.at(kind);
+    }
+    void AddPlayLine(size_t kind, const std::string& raw);
     const ChatLineStore&            GetMainStore() const { return m_mainStore; }
     const ChatLineStore&            GetFriendStore() const { return m_friendStore; }
     const ChatLineStore&            GetFamilyStore() const { return m_familyStore; }
@@ -208,6 +217,7 @@ private:
     uint8_t                  m_friendMode   = 0;
     uint8_t                  m_enterArmed   = 0;
     std::vector<std::string> m_history;
+    std::array<std::vector<std::string>, CHAT_PLAY_KINDS> m_playHistory;
     CWordFilter              m_wordFilter;
     ChatBinding              m_bound;
     bool                     m_attached         = false;

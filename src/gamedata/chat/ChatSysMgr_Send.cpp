@@ -280,6 +280,14 @@ bool CChatSysMgr::AcceptLine(const std::string& raw, std::string& text) {
     return true;
 }
 
+void CChatSysMgr::AddPlayLine(size_t kind, const std::string& raw) {
+    std::vector<std::string>& lines = m_playHistory.at(kind);
+    lines.push_back(raw);
+    if (lines.size() > CHAT_HISTORY_MAX) {
+        lines.erase(lines.begin());
+    }
+}
+
 void CChatSysMgr::Send() {
     const std::string raw = EditText();
     std::string       text;

@@ -40,14 +40,6 @@ int32_t* HouseCounterOf(CPlayerInfo& r, int32_t code) {
             return &r.consumableCounts[3];
         case 100889:
             return &r.reviveCount;
-        case 100895:
-            return &r.counterBlockA[0];
-        case 100896:
-            return &r.counterBlockA[1];
-        case 100963:
-        case 100964:
-        case 101227:
-            return &r.counterBlockA[10];
         case 100965:
             return &r.count100965;
         case 100966:
@@ -61,14 +53,8 @@ int32_t* HouseCounterOf(CPlayerInfo& r, int32_t code) {
         default:
             break;
     }
-    if (code >= 100907 && code <= 100911) {
-        return &r.counterBlockA[2 + (code - 100907)];
-    }
-    if (code >= 100916 && code <= 100918) {
-        return &r.counterBlockA[7 + (code - 100916)];
-    }
-    if (code >= 100931 && code <= 100934) {
-        return &r.counterBlockB[code - 100931];
+    if (int32_t* const counter = StageItemCounterOf(r, code)) {
+        return counter;
     }
     return code == (r.gender != 0 ? 202102 : 202103) ? &r.genderItemCount : nullptr;
 }

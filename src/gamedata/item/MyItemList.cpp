@@ -4,6 +4,8 @@
 
 #include "MyItemList.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "ItemText_local.h"
@@ -280,6 +282,11 @@ int32_t* CounterOf(CPlayerInfo& r, int32_t code, const OwnItemRules& rules) {
         case 100970:             return &r.count100970;
         default:                 break;
     }
+    if (rules.stageCounters) {
+        if (int32_t* const counter = StageItemCounterOf(r, code)) {
+            return counter;
+        }
+    }
     const int32_t genderItem = r.gender != 0 ? rules.maleItem : rules.femaleItem;
     return code == genderItem ? &r.genderItemCount : nullptr;
 }
@@ -342,15 +349,43 @@ void ApplySpecialCode(CPlayerInfo& r, const CMyItem& item, const OwnItemRules& r
 
 }  // namespace
 
-const OwnItemRules HALL_OWN_ITEMS  = {&HallKeepsWorn, 202102, 202103, true, true, false};
-const OwnItemRules LOBBY_OWN_ITEMS = {&LobbyKeepsWorn, 202102, 202103, false, false, true};
+const OwnItemRules HALL_OWN_ITEMS = {&HallKeepsWorn, 202102, 202103, true, true, false,
+                                    false,          false,  true};
+const OwnItemRules LOBBY_OWN_ITEMS = {&LobbyKeepsWorn, 202102, 202103, false, false, true,
+                                     false,           false,  true};
 // The match lobby keeps the room-list lobby's slots and refills the managers' tables too.
-const OwnItemRules MATCH_LOBBY_OWN_ITEMS = {&LobbyKeepsWorn, 202102, 202103, true, false, true};
-const OwnItemRules ROOM_OWN_ITEMS  = {&RoomKeepsWorn, 101251, 101250, true, true, true};
+const OwnItemRules MATCH_LOBBY_OWN_ITEMS = {&LobbyKeepsWorn, 202102, 202103, true, false, true,
+                                           false,           false,  true};
+const OwnItemRules ROOM_OWN_ITEMS = {&RoomKeepsWorn, 101251, 101250, true, true, true,
+                                    false,          false,  true};
 // The match rooms keep the hall's slots and count no gender item; only the match room (not the
-// stage room) stores the two scene items.
-const OwnItemRules MATCH_ROOM_OWN_ITEMS = {&HallKeepsWorn, 0, 0, true, true, true};
-const OwnItemRules STAGE_ROOM_OWN_ITEMS = {&HallKeepsWorn, 0, 0, true, false, true};
+// stage room) stores the two scene items and the kind-38 count, only the stage room counts the
+// stage match's items.
+const OwnItemRules MATCH_ROOM_OWN_ITEMS = {&HallKeepsWorn, 0, 0, true, true, true,
+                                          true,           false, true};
+const OwnItemRules STAGE_ROOM_OWN_ITEMS = {&HallKeepsWorn, 0, 0, true, false, true,
+                                          true,           true, false};
+
+int32_t* StageItemCounterOf(CPlayerInfo& r, int32_t code) {
+    switch (code) {
+        case 100895: return &r.counterBlockA[0];
+        case 100896: return &r.counterBlockA[1];
+        case 100963:
+        case 100964:
+        case 101227: return &r.counterBlockA[10];
+        default:     break;
+    }
+    if (code >= 100907 && code <= 100911) {
+        return &r.counterBlockA[2 + (code - 100907)];
+    }
+    if (code >= 100916 && code <= 100918) {
+        return &r.counterBlockA[7 + (code - 100916)];
+    }
+    if (code >= 100931 && code <= 100934) {
+        return &r.counterBlockB[code - 100931];
+    }
+    return nullptr;
+}
 
 void ApplyOwnItems(CPlayerInfo& r, std::span<const CMyItem> items, const OwnItemRules& rules) {
     if (rules.managerTables) {
@@ -367,23 +402,31 @@ void ApplyOwnItems(CPlayerInfo& r, std::span<const CMyItem> items, const OwnItem
         count = 0;
     }
     r.reviveCount = r.count100965 = r.count100966 = r.count100970 = r.genderItemCount = 0;
-    r.equippedKind38Count = 0;
-    for (int32_t& code : r.equippedByKind) {
-        code = ITEM_CODE_EMPTY;
+    if (rules.stageCounters) {
+        std::fill(std::begin(r.counterBlockA), std::end(r.counterBlockA), 0);
+        std::fill(std::begin(r.counterBlockB), std::end(r.counterBlockB), 0);
+    }
+    if (!rules.matchRoomSlots) {
+        r.equippedKind38Count = 0;
+    }
+    for (size_t kind = 0; kind < PLAYER_ITEM_KINDS; ++kind) {
+        const bool zero        = rules.matchRoomSlots && (kind == 58 || kind == 60);
+        r.equippedByKind[kind] = zero ? 0 : ITEM_CODE_EMPTY;
     }
     for (UseSlot& slot : r.useSlots) {
         slot.code = ITEM_CODE_EMPTY;
     }
     for (const CMyItem& item : items) {
         if (int32_t* const counter = CounterOf(r, item.code, rules)) {
-            *counter += static_cast<uint16_t>(item.count);
+            *counter += rules.matchRoomSlots ? int32_t{item.count}
+                                             : int32_t{static_cast<uint16_t>(item.count)};
         }
         if (item.markB == 1 && item.slotNo < PLAYER_ITEM_KINDS && rules.keepsWorn(item.slotNo)) {
             r.equippedByKind[item.slotNo] = item.code;
             if (item.slotNo >= 1 && item.slotNo <= PLAYER_USE_SLOTS) {
                 r.useSlots[item.slotNo - 1].code = item.code;  // the use slots are kinds 1..17
             }
-            if (item.slotNo == KIND_KEEPS_COUNT) {
+            if (item.slotNo == KIND_KEEPS_COUNT && rules.storesKind38Count) {
                 r.equippedKind38Count = static_cast<uint16_t>(item.count);
             }
         }

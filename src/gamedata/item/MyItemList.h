@@ -106,6 +106,11 @@ struct OwnItemRules {
     // Which 100965 or 100966 becomes the pending special item: one worn in a kind the screen
     // keeps no slot for, or (false) one not worn.
     bool pendingWhenWorn;
+    // The match rooms: counts are signed, kinds 58 and 60 start at 0 (not empty) and the kind-38
+    // count stays from the last list that set it.
+    bool matchRoomSlots;
+    bool stageCounters;      // the stage match's items are counted too (StageItemCounterOf)
+    bool storesKind38Count;  // a worn kind-38 item's count is kept beside its code
 };
 extern const OwnItemRules HALL_OWN_ITEMS;
 extern const OwnItemRules LOBBY_OWN_ITEMS;
@@ -121,6 +126,9 @@ extern const OwnItemRules STAGE_ROOM_OWN_ITEMS;
 // the partner's. Codes outside a manager's table are logged and skipped. The count of 100876
 // and the bit items are the list's own (CMyItemList::OnMsg).
 void ApplyOwnItems(CPlayerInfo& record, std::span<const CMyItem> items, const OwnItemRules& rules);
+// The counter of one of the stage match's counted items (100895, 100896, 100907-100911,
+// 100916-100918, 100931-100934, and 100963, 100964 and 101227 together); null for another code.
+int32_t* StageItemCounterOf(CPlayerInfo& record, int32_t code);
 
 // True when the validity text says the item is owned for good.
 bool IsPermanentValidity(const char* validity, size_t capacity);

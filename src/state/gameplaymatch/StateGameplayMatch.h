@@ -451,6 +451,8 @@ protected:
     void    SetItemBars(int32_t range, int32_t value);
     void    BindChat();
     void    UnbindChat();
+    size_t      PlayHistoryKind() const;  // the chat manager's history of this kind of match
+    std::string ChatEditText() const;
     // The 3D effects over the note field (_Effects): a show's burst and side flames, a self
     // item's pair or two; each reset takes what its emitters hold.
     void    ShowShowEffects();

@@ -1,7 +1,8 @@
 // Chat while dancing: the play screen's chat sender (CPlayChat) on the match's ChatEdit and
-// lists. The chat manager takes each line's prefix, hidden word, flood check, filter and
-// history; the screen's Up and Down walk that history. The friend names the friend chat walks
-// are replaced by each friend list (2032), never added to.
+// lists. The chat manager takes each line's prefix, hidden word, flood check and filter; the
+// lines sent keep a history of their own for each kind of match, which the screen's Up and Down
+// walk. The friend names the friend chat walks are replaced by each friend list (2032), never
+// added to.
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlTextList.h"
@@ -26,6 +27,20 @@ void CStateGameplayMatch::BindChat() {
     }
     m_chatLine.Bind(*m_screen, m_room.ownSeat < PLAY_SEATS ? m_seatNames[m_room.ownSeat] : "",
                     [this](CMsg& msg, int32_t flag) { Send(msg, flag); });
+    if (g_pChatSysMgr != nullptr) {
+        m_screen->chatHistory = g_pChatSysMgr->GetPlayHistory(PlayHistoryKind());
+    }
+}
+
+size_t CStateGameplayMatch::PlayHistoryKind() const {
+    return m_stage ? CHAT_PLAY_STAGE_MATCH : CHAT_PLAY_MATCH;
+}
+
+std::string CStateGameplayMatch::ChatEditText() const {
+    auto* const edit =
+        m_screen ? dynamic_cast<Ctl2D::CCtlEdit*>(m_screen->Control("ChatEdit")) : nullptr;
+    return edit != nullptr && edit->GetTextEngine() != nullptr ? edit->GetTextEngine()->GetText()
+                                                               : std::string();
 }
 
 void CStateGameplayMatch::UnbindChat() {
@@ -54,11 +69,10 @@ void CStateGameplayMatch::OnChatEditEnter(Ctl2D::CCtlEventSink*) {
 // An empty line hands the keys back to the play; any other is sent, and Up starts again from
 // the newest line sent.
 void CStateGameplayMatch::OnChatEnter() {
-    CPlayChat* const chat = m_chatLine.Chat();
-    if (chat == nullptr || g_pChatSysMgr == nullptr) {
+    if (m_chatLine.Chat() == nullptr || g_pChatSysMgr == nullptr) {
         return;
     }
-    if (!chat->OnEnter(*g_pChatSysMgr)) {
+    if (ChatEditText().empty()) {
         if (m_screen) {
             m_screen->chatActive = false;
             if (auto* const keys =
@@ -68,16 +82,23 @@ void CStateGameplayMatch::OnChatEnter() {
         }
         return;
     }
-    if (m_screen) {
-        m_screen->chatHistory = g_pChatSysMgr->GetHistory();
-        if (g_pChatSysMgr->TakeHistoryFresh()) {
-            m_screen->historyRestart = true;
-        }
-    }
+    SendChat();
 }
 
+// A line the flood check lets through goes, as typed, into this kind of match's history.
 void CStateGameplayMatch::SendChat() {
-    if (CPlayChat* const chat = m_chatLine.Chat(); chat != nullptr && g_pChatSysMgr != nullptr) {
-        chat->SendLine(*g_pChatSysMgr);
+    CPlayChat* const chat = m_chatLine.Chat();
+    if (chat == nullptr || g_pChatSysMgr == nullptr) {
+        return;
+    }
+    const std::string raw = ChatEditText();
+    chat->SendLine(*g_pChatSysMgr);
+    if (!g_pChatSysMgr->TakeHistoryFresh()) {
+        return;
+    }
+    g_pChatSysMgr->AddPlayLine(PlayHistoryKind(), raw);
+    if (m_screen) {
+        m_screen->chatHistory    = g_pChatSysMgr->GetPlayHistory(PlayHistoryKind());
+        m_screen->historyRestart = true;
     }
 }

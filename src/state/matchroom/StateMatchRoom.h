@@ -269,9 +269,11 @@ private:
 
     // StateMatchRoom_Seats.cpp: figures, tags and marks.
     void RefreshSeats();
-    void BuildSeat(int32_t seat, CPlayerInfo& player);
-    void FillTag(int32_t seat, const CPlayerInfo& player);
-    void ShowTagTitle(int32_t seat, const CPlayerInfo& player);
+    // `entering`: built for a player who came in (3004), not by the room's own refresh.
+    void BuildSeat(int32_t seat, CPlayerInfo& player, bool entering);
+    void FillTag(int32_t seat, const CPlayerInfo& player, bool entering);
+    // `allGroups`: the title groups 140-180 too (always in the stage room).
+    void ShowTagTitle(int32_t seat, const CPlayerInfo& player, bool allGroups);
     void RemoveSeat(int32_t seat);
     void RefreshSeatMarks();
     void RefreshSeatNames();

@@ -28,6 +28,8 @@ constexpr uint8_t OWN_TITLE_OK   = 0;
 constexpr int32_t TITLE_WEIGHT   = 700;
 // Flags an outfit change leaves as earlier outfits set them.
 constexpr int32_t KEPT_FLAGS[] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 27};
+// The flags a redressed figure takes from its record again.
+constexpr int32_t FIGURE_FLAGS[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 23, 24, 25, 26, 28, 29};
 
 }  // namespace
 
@@ -81,6 +83,7 @@ void CStateMatchRoom::OnOutfitChangeAck(CMsg& msg) {
         SetCurrentPack("Datas\\Avatar.bin");
         DressAvatarModel(*player, model, true, true, false);
         ResetCurrentPack();
+        avatar->CopyPlayerFlags(FIGURE_FLAGS, false);
     }
 }
 
@@ -97,7 +100,7 @@ void CStateMatchRoom::OnTitleNoticeAck(CMsg& msg) {
         CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
         if (player != nullptr && TextOf(player->nickname) == nickname) {
             player->titleByte = title;
-            ShowTagTitle(seat, *player);
+            ShowTagTitle(seat, *player, true);
             return;
         }
     }
@@ -120,7 +123,7 @@ void CStateMatchRoom::OnOwnTitleAck(CMsg& msg) {
         return;
     }
     player->titleByte = title;
-    ShowTagTitle(seat, *player);
+    ShowTagTitle(seat, *player, true);
     if (m_tags[seat].title != nullptr) {
         m_tags[seat].title->SetFontWeight(TITLE_WEIGHT);
     }

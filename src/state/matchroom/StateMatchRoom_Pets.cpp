@@ -46,6 +46,7 @@ constexpr int32_t     NO_PET             = -1;
 constexpr uint8_t     NO_PET_BYTES       = 0xFF;
 constexpr uint32_t    MOTION_TEXT_COLOUR = 0xFF00223A;
 constexpr int32_t     IDLE_CATEGORY      = 0;
+constexpr int32_t     STANCE_CATEGORY    = 45;  // a figure in the special stance stays in it
 
 template <class T>
 T ReadValue(CMsg& msg) {
@@ -92,8 +93,10 @@ void CStateMatchRoom::RefreshPet(int32_t seat, bool show) {
     avatar->CreatePet();
     if (CAvatarModel* const model = avatar->GetModel();
         model != nullptr && g_pMotionLib != nullptr) {
-        model->PlayMotion(g_pMotionLib->GetRandomMotion(IDLE_CATEGORY, player->gender != 0), 1, 0,
-                          0, 0, -1, -1);
+        const int32_t category =
+            !m_stage && avatar->modeFlags[0] != 0 ? STANCE_CATEGORY : IDLE_CATEGORY;
+        model->PlayMotion(g_pMotionLib->GetRandomMotion(category, player->gender != 0), 1, 0, 0,
+                          0, -1, -1);
     }
     CAvatarModel* const pet = avatar->GetPetModel();
     if (pet != nullptr && pet->GetParent() == nullptr && g_pSceneMgr != nullptr) {

@@ -45,11 +45,16 @@ namespace {
 constexpr uint16_t LEVEL_NONE          = 0xFFFF;
 constexpr uint8_t  FIRST_GROUP_END     = 140;  // the match room knows the titles below it
 constexpr uint32_t TITLE_COLOUR_WORN   = 0xFFFF7487u;
+constexpr uint32_t TITLE_OUTLINE_WORN  = 0xFF6D001Au;
 constexpr int32_t  PLANT_TIP_FRAMES[4] = {1, 0, 3, 2};
 
 constexpr Vec3 SPECTATOR_POINTS[11] = {
     {-44, -35, -31}, {-152, 0, 118}, {-125, 0, 164}, {-70, 0, 202}, {-37, 0, 154}, {0.5f, 0, 356},
     {30, 0, 273},    {67, 0, 225},   {82, 0, 162},   {132, 0, 132}, {185, 0, 100}};
+
+// The record's effect flags a new figure takes; the stage room's also the eighth.
+constexpr int32_t SEAT_FLAGS[]       = {0, 1, 2, 3, 4, 5, 7, 9};
+constexpr int32_t STAGE_SEAT_FLAGS[] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
 
 constexpr int32_t     SPECTATOR_PRESET_CATEGORIES[6] = {3, 17, 17, 3, 17, 64};
 constexpr int32_t     IDLE_KIND_CATEGORIES[24] = {0,  17, 17, 0,  17, 3,  17, 17, 3, 17, 64, 74,
@@ -168,13 +173,13 @@ void CStateMatchRoom::RefreshSeats() {
             continue;
         }
         if (m_seatAvatars[seat] == nullptr) {
-            BuildSeat(seat, *player);
+            BuildSeat(seat, *player, false);
         }
     }
     RefreshIdleMotions();
 }
 
-void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
+void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player, bool entering) {
     const bool    male  = player.gender != 0;
     CAvatarModel* model = nullptr;
     {
@@ -195,6 +200,11 @@ void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
     auto avatar = std::make_unique<CRoomAvatar>(&player, model, mask, static_cast<uint8_t>(52));
     CRoomAvatar& figure = *avatar;
     m_seatAvatars[seat] = std::move(avatar);
+    if (m_stage) {
+        figure.CopyPlayerFlags(STAGE_SEAT_FLAGS, true);
+    } else {
+        figure.CopyPlayerFlags(SEAT_FLAGS, true);
+    }
     if (g_pRoomData != nullptr && seat == g_pRoomData->m_ownSeat) {
         m_myAvatar     = &figure;
         figure.isLocal = 1;
@@ -202,6 +212,13 @@ void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
         m_ownPetShown = local != nullptr && local->GetCarriedPet() != nullptr ? 1 : 0;
     }
     if (seat >= PLAY_SEATS) {
+        // A spectator's pet stays at home.
+        if (CAvatarModel* const pet = figure.GetPetModel()) {
+            pet->GetRenderPart().m_visible = false;
+        }
+        if (CRoomAvatarNameTag* const petTag = figure.GetPetNameTag()) {
+            petTag->Show(false);
+        }
         const Vec3 at = MatchRoomSpectatorPoint(seat);
         figure.SetPosition(at.x, at.y, at.z);
         if (model != nullptr) {
@@ -225,7 +242,7 @@ void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
     if (g_pRoomData != nullptr && seat == g_pRoomData->m_ownSeat && m_tags[seat].arrow != nullptr) {
         m_tags[seat].arrow->Show(true);
     }
-    FillTag(seat, player);
+    FillTag(seat, player, entering);
     if (seat < PLAY_SEATS) {
         m_seatBubble[seat] = m_seatBubbles.BindSeat(seat, male, figure);
         m_chat.SetSeatAvatar(static_cast<size_t>(seat), &figure);
@@ -235,7 +252,7 @@ void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
     }
 }
 
-void CStateMatchRoom::FillTag(int32_t seat, const CPlayerInfo& player) {
+void CStateMatchRoom::FillTag(int32_t seat, const CPlayerInfo& player, bool entering) {
     SeatTag& tag = m_tags[seat];
     if (tag.window == nullptr) {
         return;
@@ -256,7 +273,10 @@ void CStateMatchRoom::FillTag(int32_t seat, const CPlayerInfo& player) {
     const uint32_t colour = RoomTeamColour(player.teamByte);
     tag.name->SetText(std::string(TextOf(player.nickname)));
     tag.name->SetTextColour(colour);
-    ShowTagTitle(seat, player);
+    // A player who comes in shows the stage room's title groups and plant tips only there; the
+    // seats the room builds itself show them in both rooms.
+    const bool allGroups = m_stage || !entering;
+    ShowTagTitle(seat, player, allGroups);
     tag.level->SetText(MatchRoomLevelText(static_cast<uint16_t>(player.level)));
     tag.level->SetTextColour(colour);
     const std::vector<TexFrame> emblems = AnimFrames("Emblem\\Emblem_Small.an");
@@ -265,7 +285,7 @@ void CStateMatchRoom::FillTag(int32_t seat, const CPlayerInfo& player) {
     } else if (!emblems.empty()) {
         ShowPictureFrame(tag.emblem, emblems, emblems.size() - 1);
     }
-    if (m_stage) {
+    if (allGroups) {
         const std::vector<TexFrame> tips = AnimFrames("PlantTip\\planttip.an");
         for (int32_t j = 0; j < 4; ++j) {
             if (player.plantTips[j] != 0) {
@@ -447,23 +467,26 @@ void CStateMatchRoom::ShowSeatMarker(int32_t seat, bool show) {
     }
 }
 
-void CStateMatchRoom::ShowTagTitle(int32_t seat, const CPlayerInfo& player) {
+void CStateMatchRoom::ShowTagTitle(int32_t seat, const CPlayerInfo& player, bool allGroups) {
     Ctl2D::CCtlLabel* const label = m_tags[seat].title;
     if (label == nullptr) {
         return;
     }
-    const MatchRoomTitle builtIn     = MatchRoomBuiltInTitle(player.titleByte, m_stage);
-    std::string          title       = builtIn.text != nullptr ? Gbk(builtIn.text) : std::string();
+    const MatchRoomTitle builtIn = MatchRoomBuiltInTitle(player.titleByte, m_stage || allGroups);
+    std::string          title   = builtIn.text != nullptr ? Gbk(builtIn.text) : std::string();
     uint32_t             titleColour = builtIn.colour;
+    uint32_t             outline     = builtIn.outline;
     if (player.titleByte != 0 && player.titleByte != 255) {
         const CHonourTitle honour(&player, 0x7FFFFFFF);
         if (const HonourTitleRow* const worn = honour.GetWornTitle()) {
             title       = worn->title;
             titleColour = TITLE_COLOUR_WORN;
+            outline     = TITLE_OUTLINE_WORN;
         }
     }
     label->SetText(title);
     label->SetTextColour(titleColour);
+    label->SetOutlineColour(outline);
     label->SetFontHeight(14);
     // An empty label still holds its place over the nickname; without a title it goes.
     label->Show(!title.empty());
@@ -491,7 +514,7 @@ void CStateMatchRoom::OnPlayerEnterStage(CMsg& msg) {
     if (player == nullptr) {
         return;
     }
-    BuildSeat(seat, *player);
+    BuildSeat(seat, *player, true);
     RefreshIdleMotions();
     if (seat < PLAY_SEATS) {
         PlaceAtRecord(seat);

@@ -44,6 +44,7 @@ constexpr const char* MATCH_TEAM_BUTTONS[]    = {"teamFreedom", "teamA", "teamB"
 constexpr const char* MATCH_DIRECTION_TEXTS[] = {"向上", "倾斜", "向下"};
 constexpr const char* SHOWTIME_TEAMS  = "ShowTime模式不能组队游戏，请检查组队情况";
 constexpr const char* FEW_SONGS       = "可以抽取的歌曲不足，无法开局！";
+constexpr const char* COUPLES_WRONG   = "情侣模式组队不正确!";
 constexpr const char* START_REFUSED[] = {nullptr, "无法开局,有人尚未准备!",
                                          "无法开局,请检查组队情况!",
                                          "无法开局,组队模式下必须使用相同的游戏设备!"};
@@ -69,6 +70,42 @@ void Press(const char* name, bool pressed) {
     if (auto* const box = CheckBox(name)) {
         box->SetChecked(pressed);
     }
+}
+
+// Couples: an even count of players, and in each lettered team one man and one woman or nobody.
+// A free player refuses; a team past the three letters pairs with nobody and is passed over.
+MatchRoomStartPlan CouplePlan(const std::array<RoomStartSeat, 6>& seats) {
+    MatchRoomStartPlan plan;
+    plan.refusal    = COUPLES_WRONG;
+    int32_t players = 0;
+    for (const RoomStartSeat& s : seats) {
+        players += s.occupied ? 1 : 0;
+    }
+    if (players % 2 != 0) {
+        return plan;
+    }
+    std::array<std::array<bool, 2>, 3> marked{};  // [team][male]
+    for (const RoomStartSeat& s : seats) {
+        if (!s.occupied || s.team > 3) {
+            continue;
+        }
+        if (s.team == 0) {
+            return plan;
+        }
+        bool& slot = marked[s.team - 1][s.gender != 0 ? 1 : 0];
+        if (slot) {
+            return plan;
+        }
+        slot = true;
+    }
+    for (const auto& team : marked) {
+        if (team[0] != team[1]) {
+            return plan;
+        }
+    }
+    plan.refusal = nullptr;
+    plan.request = MSG_ROOM_START_COUPLE;
+    return plan;
 }
 
 }  // namespace
@@ -111,15 +148,16 @@ MatchRoomStartPlan PlanMatchRoomStart(uint8_t teamMode, bool stage,
     RoomStartInputs    in;
     in.seats = seats;
     switch (teamMode) {
-        case 0:
-        case 2: {
+        case 0: {
             in.teamMode              = teamMode;
             const RoomStartPlan room = PlanRoomStart(in);
             plan.request             = room.request;
-            plan.layout              = teamMode == 0 ? room.teamClass : -1;
+            plan.layout              = room.teamClass;
             plan.refusal             = room.refusal;
             return plan;
         }
+        case 2:
+            return CouplePlan(seats);
         case 5: {
             if (stage) {
                 break;

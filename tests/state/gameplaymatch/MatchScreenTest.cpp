@@ -1113,6 +1113,55 @@ TEST_F(MatchScreenTest, KeysChatAndFriendNames) {
     EXPECT_EQ(player.GetFriendNames(), (std::vector<std::string>{"ann", "bob"}));
 }
 
+// Each kind of match keeps the lines sent from it, as typed, for Up to walk again, from one
+// match to the next: not the room's lines, not the other kind's, not a line the flood check
+// stopped.
+TEST_F(MatchScreenTest, EachKindOfMatchKeepsItsOwnSentLines) {
+    CPlayerInfoMgr  infos;
+    CChatExprParser parser;
+    CChatSysMgr     chat;
+    uint32_t        now = 100000;
+    parser.SetClock([&now] { return now; });
+    std::string roomText = "from the room";
+    ASSERT_TRUE(chat.AcceptLine("from the room", roomText)) << "a line the room sent";
+    const auto build = [&](bool stage) -> CStateGameplayMatch& {
+        CStateGameplayMatch& match = Build(MatchPlayRoom{}, stage, false);
+        MatchServices        svc;
+        svc.now  = [&now] { return now; };
+        svc.send = [](CMsg&, int32_t) {};
+        match.SetServices(std::move(svc));
+        match.Load2DInterface();
+        match.Initialize();
+        return match;
+    };
+    const auto type = [this](CStateGameplayMatch& match, const char* line) {
+        auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->GetTextEngine()->SetText(line);
+        match.OnChatEnter();
+    };
+    using Lines = std::vector<std::string>;
+
+    CStateGameplayMatch* match = &build(false);
+    EXPECT_EQ(match->GetScreen()->chatHistory, Lines{});
+    now += 3000;
+    type(*match, "hello");
+    type(*match, "too soon");
+    now += 3000;
+    type(*match, "[amy] hi");
+    EXPECT_EQ(match->GetScreen()->chatHistory, (Lines{"hello", "[amy] hi"}));
+    EXPECT_TRUE(match->GetScreen()->historyRestart);
+
+    match = &build(true);
+    EXPECT_EQ(match->GetScreen()->chatHistory, Lines{});
+    now += 3000;
+    type(*match, "on the stage");
+    EXPECT_EQ(match->GetScreen()->chatHistory, Lines{"on the stage"});
+
+    match = &build(false);
+    EXPECT_EQ(match->GetScreen()->chatHistory, (Lines{"hello", "[amy] hi"}));
+}
+
 // Chat while dancing against the chat script: a room line and a whisper; after two friend lists
 // the friend line goes to the player's own name first, then once to the one friend online.
 TEST_F(MatchScreenTest, ChatLinesReachTheServerAndEachFriendListReplacesTheNames) {

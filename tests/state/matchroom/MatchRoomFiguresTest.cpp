@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 
 #include "MatchRoomFixture.h"
+#include "OutfitMessage.h"
 #include "TestPaths.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
@@ -49,9 +53,49 @@ protected:
         }
     }
 
+    static void GivePet(CPlayerInfo& player) {
+        auto pet   = std::make_unique<CAvatarInfo>();
+        pet->petId = 77;
+        pet->kind  = 1000120;  // a skeleton of the sample's at its third level
+        pet->level = 3;
+        player.SetPet(0, std::move(pet));
+        player.SetCarriedPet(0);
+    }
+
     CResourceMgr m_resources;
     CMotionLib   m_motions;
 };
+
+TEST_F(MatchRoomFigures, ASpectatorsPetStaysHiddenAndAPlayersWalksWithHim) {
+    constexpr int32_t WATCHER = 7;
+    Sit(WATCHER);
+    GivePet(m_seats[WATCHER]);
+    GivePet(m_seats[0]);
+    Enter();
+    CAvatarModel* const watched = m_state->GetSeatAvatar(WATCHER)->GetPetModel();
+    CAvatarModel* const played  = m_state->GetSeatAvatar(0)->GetPetModel();
+    ASSERT_NE(watched, nullptr);
+    ASSERT_NE(played, nullptr);
+    EXPECT_FALSE(watched->GetRenderPart().m_visible);
+    EXPECT_TRUE(played->GetRenderPart().m_visible);
+}
+
+// A new pet starts a rest motion on its owner: the special stance's own in the match room, the
+// plain one in the stage room.
+TEST_F(MatchRoomFigures, ANewPetKeepsTheSpecialStanceInTheMatchRoom) {
+    CPlayerInfo& own    = m_seats[1];  // the local player, a man
+    own.specialFlags[0] = 1;
+    GivePet(own);
+    for (const bool stage : {false, true}) {
+        SCOPED_TRACE(stage ? "stage room" : "match room");
+        Enter(stage);
+        Deliver(MsgWriter(MSG_PLAYER_INFO).Get());
+        CMotionPlayer* const player = MotionOf(1);
+        ASSERT_NE(player, nullptr);
+        EXPECT_TRUE(InCategory(player->GetMotion(), stage ? 0 : 45, true));
+        m_state.reset();
+    }
+}
 
 TEST_F(MatchRoomFigures, ADancingSpectatorKeepsItsMotionWhenTheSeatsChange) {
     constexpr int32_t WATCHER = 7;  // an odd seat: a man in his own clothes
@@ -75,6 +119,37 @@ TEST_F(MatchRoomFigures, ADancingSpectatorKeepsItsMotionWhenTheSeatsChange) {
     EXPECT_EQ(MotionOf(WATCHER), player) << "his figure is not rebuilt";
     EXPECT_EQ(player->GetMotion(), dance);
     EXPECT_TRUE(player->IsPlaying());
+}
+
+// A new figure takes the seat flags of its room from the record; a redressed one takes the
+// outfit's flags again, and a figure in a preset outfit keeps what it has.
+TEST_F(MatchRoomFigures, FiguresTakeTheirRoomsFlagsAndARedressedOneItsNewOutfits) {
+    for (const bool stage : {false, true}) {
+        SCOPED_TRACE(stage ? "stage room" : "match room");
+        CPlayerInfo& p = m_seats[0];
+        p.formByte     = 255;
+        std::fill(std::begin(p.specialFlags), std::end(p.specialFlags), uint8_t{0});
+        p.specialFlags[9]  = 1;
+        p.specialFlags[8]  = 1;  // the stage room's alone
+        p.specialFlags[10] = 1;  // no new figure's
+        Enter(stage);
+        CRoomAvatar* const figure = m_state->GetSeatAvatar(0);
+        ASSERT_NE(figure, nullptr);
+        ASSERT_NE(figure->GetModel(), nullptr);
+        EXPECT_EQ(figure->modeFlags[10], 1) << "flag 9";
+        EXPECT_EQ(figure->modeFlags[9], stage ? 1 : 0) << "flag 8";
+        EXPECT_EQ(figure->modeFlags[11], 0) << "flag 10";
+
+        Deliver(Outfit(0, {25247}));
+        EXPECT_EQ(figure->modeFlags[24], 1) << "flag 23 of the new outfit";
+        EXPECT_EQ(figure->modeFlags[10], 0) << "the wings are off";
+
+        p.formByte = 2;
+        Deliver(Outfit(0, {17380}));
+        EXPECT_EQ(p.specialFlags[9], 1);
+        EXPECT_EQ(figure->modeFlags[10], 0) << "a preset figure is not redressed";
+        m_state.reset();
+    }
 }
 
 }  // namespace

@@ -315,6 +315,39 @@ TEST_F(MatchRoomSocial, TheOwnItemListCountsLoudspeakersAfresh) {
     EXPECT_EQ(m_local->smallSpeakerCount, 3);
 }
 
+// Each room counts the items of its own table, signed; kinds 58 and 60 start at 0, and only the
+// match room keeps a worn kind-38 item's count, which a list without one leaves as it was.
+TEST_F(MatchRoomSocial, EachRoomCountsItsOwnItemsAndKeepsTheKind38Count) {
+    const std::vector<OwnItemEntry> list{{.kind = 0, .code = 100000, .count = 3},
+                                         {.kind = 0, .code = 100000, .count = -1},
+                                         {.kind = 0, .code = 100907, .count = 2},
+                                         {.kind = 0, .code = 100964, .count = 1},
+                                         {.kind = 0, .code = 101227, .count = 2},
+                                         {.kind = 0, .code = 100933, .count = 4},
+                                         {.kind = 38, .code = 4321, .count = 5, .worn = 1}};
+    for (const bool stage : {false, true}) {
+        SCOPED_TRACE(stage ? "stage room" : "match room");
+        EnterQuietly(stage);
+        m_local->equippedKind38Count = 9;
+        for (int round = 0; round < 2; ++round) {
+            DeliverOwnItems(list);
+            EXPECT_EQ(m_local->smallSpeakerCount, 2);
+            EXPECT_EQ(m_local->counterBlockA[2], stage ? 2 : 0);
+            EXPECT_EQ(m_local->counterBlockA[10], stage ? 3 : 0) << "one counter for two codes";
+            EXPECT_EQ(m_local->counterBlockB[2], stage ? 4 : 0);
+            EXPECT_EQ(m_local->equippedByKind[38], 4321);
+            EXPECT_EQ(m_local->equippedByKind[58], 0);
+            EXPECT_EQ(m_local->equippedByKind[60], 0);
+            EXPECT_EQ(m_local->equippedByKind[59], ITEM_CODE_EMPTY);
+            EXPECT_EQ(m_local->equippedKind38Count, stage ? 9 : 5);
+        }
+        DeliverOwnItems({});
+        EXPECT_EQ(m_local->equippedKind38Count, stage ? 9 : 5);
+        EXPECT_EQ(m_local->counterBlockA[10], 0);
+        m_state.reset();
+    }
+}
+
 // --- pets
 // --------------------------------------------------------------------------------------------
 

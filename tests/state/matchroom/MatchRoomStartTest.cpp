@@ -69,6 +69,10 @@ TEST(MatchRoomStartPlan, EachModesChecks) {
         {"a man alone in A", 2, false, Seats({{1, 1}, {2, 1}, {2, 0}, {3, 0}}), 0, -1,
          "情侣模式组队不正确!"},
         {"a free couple", 2, false, Seats({{0, 1}, {0, 0}}), 0, -1, "情侣模式组队不正确!"},
+        {"a couple in A beside teams past the letters", 2, false,
+         Seats({{1, 1}, {1, 0}, {5, 1}, {4, 1}}), MSG_ROOM_START_COUPLE, -1, nullptr},
+        {"an odd count with a team past the letters", 2, false, Seats({{1, 1}, {1, 0}, {5, 1}}),
+         0, -1, "情侣模式组队不正确!"},
         {"PK, men A and women A", 1, false, Seats({{1, 1}, {1, 1}, {1, 1}, {1, 0}, {1, 0}, {1, 0}}),
          MSG_ROOM_START_TEAM, -1, nullptr},
         {"PK, five players", 1, false, Seats({{1, 1}, {1, 1}, {1, 1}, {2, 0}, {2, 0}}), 0, -1,
@@ -443,7 +447,10 @@ TEST_F(MatchRoomStart, TitlesRewriteTheTagsTitleLine) {
     Enter();
     Deliver(MsgWriter(MSG_ROOM_TITLE_CHANGED).str("p0").u8(120).Get());
     EXPECT_EQ(m_seats[0].titleByte, 120);
-    EXPECT_EQ(GbkToUtf8(m_state->GetTagLabel(0, 2)->GetText()), "不显示");
+    const Ctl2D::CCtlLabel* const title = m_state->GetTagLabel(0, 2);
+    EXPECT_EQ(GbkToUtf8(title->GetText()), "不显示");
+    EXPECT_EQ(title->GetTextColour(), 0xFFFF7487u);
+    EXPECT_EQ(title->GetOutlineColour(), 0xFF6D001Au);
     Deliver(MsgWriter(MSG_ROOM_TITLE_CHANGED).str("nobody").u8(121).Get());
     EXPECT_EQ(m_seats[0].titleByte, 120) << "a name in no seat changes nothing";
 
@@ -454,6 +461,11 @@ TEST_F(MatchRoomStart, TitlesRewriteTheTagsTitleLine) {
     EXPECT_EQ(m_seats[1].titleByte, 0);
     EXPECT_EQ(m_state->GetTagLabel(1, 2)->GetText(), "");
     EXPECT_EQ(m_state->GetTagLabel(1, 2)->GetTextColour(), 0xFFFF80C0u);
+
+    Deliver(MsgWriter(MSG_ROOM_TITLE_CHANGED).str("p0").u8(161).Get());
+    EXPECT_EQ(GbkToUtf8(title->GetText()), "人见人爱 ") << "the late groups in the match room too";
+    Deliver(MsgWriter(MSG_ROOM_TITLE_CHANGED).str("p0").u8(20).Get());
+    EXPECT_EQ(title->GetOutlineColour(), 0xFF000000u);
 }
 
 }  // namespace

@@ -479,22 +479,35 @@ TEST_F(MatchRoom, PlayersComingAndGoingFillTagsAndTheChat) {
     EXPECT_EQ(RoomChat().size(), lines);
 }
 
-TEST_F(MatchRoom, TheStageRoomsTagsShowPlantTipsInTheirOwnFrames) {
+// The seats the room builds show plant tips and the late title groups in both rooms; a player
+// who comes in shows them in the stage room only.
+TEST_F(MatchRoom, PlantTipsAndLateTitlesShowOnTheRoomsOwnSeatsAndOnEntrantsOnlyInTheStage) {
     m_seats[0].plantTips[0] = 1;
     m_seats[0].plantTips[1] = 1;
     m_seats[0].plantTips[2] = 1;
     m_seats[0].plantTips[3] = 1;
     m_seats[1].plantTips[2] = 1;
-    Enter(true);
-    EXPECT_EQ(m_state->GetTagTipFrame(0, 0), 1);
-    EXPECT_EQ(m_state->GetTagTipFrame(0, 1), 0);
-    EXPECT_EQ(m_state->GetTagTipFrame(0, 2), 3);
-    EXPECT_EQ(m_state->GetTagTipFrame(0, 3), 2);
-    EXPECT_EQ(m_state->GetTagTipFrame(1, 0), -1) << "a clear flag leaves its tip";
-    EXPECT_EQ(m_state->GetTagTipFrame(1, 2), 3);
-    m_state.reset();
-    Enter(false);
-    EXPECT_EQ(m_state->GetTagTipFrame(0, 0), -1) << "the match room shows no tips";
+    m_seats[0].titleByte    = 141;
+    for (const bool stage : {false, true}) {
+        SCOPED_TRACE(stage ? "stage room" : "match room");
+        m_room.m_seatPlayers[3] = nullptr;
+        Enter(stage);
+        EXPECT_EQ(m_state->GetTagTipFrame(0, 0), 1);
+        EXPECT_EQ(m_state->GetTagTipFrame(0, 1), 0);
+        EXPECT_EQ(m_state->GetTagTipFrame(0, 2), 3);
+        EXPECT_EQ(m_state->GetTagTipFrame(0, 3), 2);
+        EXPECT_EQ(m_state->GetTagTipFrame(1, 0), -1) << "a clear flag leaves its tip";
+        EXPECT_EQ(m_state->GetTagTipFrame(1, 2), 3);
+        EXPECT_EQ(GbkToUtf8(m_state->GetTagLabel(0, 2)->GetText()), "牛年吉祥");
+
+        m_seats[3]              = m_seats[0];
+        SetText(m_seats[3].nickname, "p3");
+        Sit(3);
+        Deliver(Byte2(MSG_ROOM_PLAYER_ENTERED, 0, 3));
+        EXPECT_EQ(m_state->GetTagTipFrame(3, 0), stage ? 1 : -1);
+        EXPECT_EQ(GbkToUtf8(m_state->GetTagLabel(3, 2)->GetText()), stage ? "牛年吉祥" : "");
+        m_state.reset();
+    }
 }
 
 TEST_F(MatchRoom, TheCountdownShowsMinutesAndSecondsAndEndsItsVoiceOnce) {
