@@ -170,6 +170,7 @@ void CStateRoom::OnStageInfo(CMsg& /*msg*/) {
             hall::Enable(team, !locked);
         }
     }
+    RedrawRandomSong();
     RefreshFreeMode();
 }
 

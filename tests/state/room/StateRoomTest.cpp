@@ -37,6 +37,7 @@
 #include "dialog/room/TheBossDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/item/MyItemList.h"
@@ -1517,13 +1518,52 @@ TEST_F(StateRoomNotices, TheOwnItemListCountsTheRoomsGenderItemAndAskOnlyWithThe
         EXPECT_EQ(Local().genderItemCount, gender != 0 ? 2 : 3);
         EXPECT_EQ(BoxText(), "");
     }
+    // The hint alone finds no unread mail in the room's list: the notes stop flashing.
     DeliverOwnItems(1, {});
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_FALSE(m_ui.FindControl("NotesButtonFlash")->IsShownFlag());
+    EXPECT_TRUE(m_ui.FindControl("NotesButton")->IsShownFlag());
+    EXPECT_EQ(Local().genderItemCount, 0);
+
+    CMailCache mails;
+    Deliver(MsgWriter(MSG_MAIL_LIST).i32(1).u8(0).i32(9).str("Ann").str("hi").str("2026").i32(0).u8(0).Get());
+    // The award exchange holds the question back, and the buttons stay as they were.
+    m_state->OpenDialog(RoomDialog::ExchangeAward, std::make_unique<CExchangeAwardDlg>());
+    m_ui.FindControl("NotesButtonFlash")->Show(false);
+    DeliverOwnItems(1, {});
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_FALSE(m_ui.FindControl("NotesButtonFlash")->IsShownFlag());
+    m_state->OpenDialog(RoomDialog::ExchangeAward, nullptr);
+
+    DeliverOwnItems(1, {});
+    EXPECT_TRUE(m_ui.FindControl("NotesButtonFlash")->IsShownFlag());
     EXPECT_EQ(BoxKind(), 6);
     EXPECT_EQ(BoxText(), "尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？");
-    EXPECT_EQ(Local().genderItemCount, 0);
     m_ui.GetMessageBox()->m_onAnswer.Invoke(NOTICE_YES);
     EXPECT_NE(dynamic_cast<CMailDlg*>(m_state->GetDialog(RoomDialog::Mail)), nullptr)
         << "yes opens the mailbox";
+}
+
+TEST_F(StateRoomNotices, InAHuntRoomTheOwnItemListLetsALostBallGoAndTakesTheFirstOwned) {
+    CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
+    m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
+    hunt.SelectBall(0);  // 101034, which the list below does not hold
+    std::vector<OwnItemEntry> entries = {{.kind = 49, .code = 101033, .count = 1}};
+    CMsg msg = OwnItemListEnd(0, entries);
+    msg.Clear();
+    m_items.OnMsg(msg);
+    Deliver(std::move(msg));
+    EXPECT_EQ(hunt.GetSelectedBall(), 1) << "the lost ball goes, the owned 101033 is taken";
+    EXPECT_TRUE(m_ui.FindControl("HunterPanel")->IsShownFlag());
+}
+
+TEST_F(StateRoomNotices, AfterABabyGiftNoticeTheOwnItemListFlashesTheNotesWithoutAsking) {
+    CMailCache mails;
+    Deliver(MsgWriter(MSG_MAIL_LIST).i32(1).u8(0).i32(9).str("Ann").str("hi").str("2026").i32(0).u8(0).Get());
+    m_room.m_babyGiftNotice = 1;
+    DeliverOwnItems(1, {});
+    EXPECT_TRUE(m_ui.FindControl("NotesButtonFlash")->IsShownFlag());
+    EXPECT_EQ(BoxText(), "");
 }
 
 TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog) {
@@ -1852,6 +1892,21 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
         {"the wings",
          [&] { m_state->OpenDialog(RoomDialog::Chinbang, std::make_unique<CClosingDialog>()); },
          [&] { m_state->OpenDialog(RoomDialog::Chinbang, nullptr); }, true},
+        {"the treasure house",
+         [&] { m_state->OpenDialog(RoomDialog::TreasureHouse, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::TreasureHouse, nullptr); }, true},
+        {"the rights game",
+         [&] { m_state->OpenDialog(RoomDialog::RightsGame, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::RightsGame, nullptr); }, true},
+        {"the love tree",
+         [&] { m_state->OpenDialog(RoomDialog::LoveTree, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::LoveTree, nullptr); }, true},
+        {"the certificate",
+         [&] { m_state->OpenDialog(RoomDialog::Certificate, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::Certificate, nullptr); }, true},
+        {"the bangle show",
+         [&] { m_state->OpenDialog(RoomDialog::BangleShow, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::BangleShow, nullptr); }, true},
         {"the song", [&] { m_state->SetRoomDialog(std::make_unique<CMusicSelDlg>()); },
          [&] { m_state->SetRoomDialog(nullptr); }, true},
         {"the mode", [&] { m_state->SetRoomDialog(std::make_unique<CRoomNameEditDlg>()); },
@@ -1868,6 +1923,14 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
         EXPECT_EQ(counted->ids.size(), before + (c.holds ? 0u : 1u));
         c.close();
     }
+
+    // The carnival's certificate reads the room's messages.
+    auto        certificate = std::make_unique<CCountingDlg<CDialogBase>>();
+    auto* const certified   = certificate.get();
+    m_state->OpenDialog(RoomDialog::Certificate, std::move(certificate));
+    Deliver(IntsMsg(MSG_ROOM_IGNORED_VALUE, {5}));
+    EXPECT_EQ(certified->ids, (std::vector<uint16_t>{MSG_ROOM_IGNORED_VALUE}));
+    m_state->OpenDialog(RoomDialog::Certificate, nullptr);
 
     auto        pets     = std::make_unique<CCountingDlg<CPetInfoDlg>>();
     auto* const petCount = pets.get();
