@@ -229,10 +229,10 @@ void CStateRoom::BuildStage() {
         g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
     }
     if (g_pSceneMgr != nullptr) {
-        // From above and behind the camera, so the figures' fronts and the floor catch it.
+        // A white light from above, over the left shoulder of the camera.
         m_light = std::make_unique<CLightNode>();
-        m_light->SetDirection({-1, -1.5f, 1});
-        m_light->m_diffuse = {0.75f, 0.75f, 0.75f, 1};
+        m_light->SetDirection({-1, -1, 1});
+        m_light->m_diffuse = {1, 1, 1, 1};
         g_pSceneMgr->GetRoot()->AddChild(m_light.get());
     }
 }
