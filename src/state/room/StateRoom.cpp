@@ -35,6 +35,7 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "sound/SysMusic.h"
 #include "state/IState.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/Camera.h"
@@ -144,6 +145,10 @@ void CStateRoom::Initialize() {
             m_countdownDeadline = Now() + ROOM_COUNTDOWN_MS;
             m_countdownShown    = 1;
         }
+    }
+    if (g_pSysMusic != nullptr) {
+        // The music's title shows again over the new screen.
+        g_pSysMusic->SetNowPlaying(g_pSysMusic->GetCurrentKind(), Now());
     }
     m_plateToggleTime = Now();
     m_freeModePanel.Init();

@@ -154,18 +154,6 @@ void CStateRoom::OnOwnItemsAck(CMsg&) {
             AskNewMail();
         }
     }
-    if (g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_MONSTER_HUNT &&
-        g_pMonsterHuntMgr != nullptr) {
-        // A chosen ball the list no longer holds is let go; without one the first owned is taken.
-        CMonsterHuntMgr& hunt   = *g_pMonsterHuntMgr;
-        const int32_t    chosen = hunt.GetSelectedBall();
-        if (chosen >= 0 && hunt.GetOwnedBalls()[chosen] == 0) {
-            hunt.SelectBall(-1);
-        }
-        if (hunt.GetSelectedBall() < 0) {
-            hunt.SelectBall(hunt.FirstOwnedBall());
-        }
-    }
     RefreshHuntPanel();
     RedressOwnSeat();
 }

@@ -37,7 +37,6 @@
 #include "dialog/room/TheBossDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "gamedata/DialogRequest.h"
-#include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/item/MyItemList.h"
@@ -1544,17 +1543,11 @@ TEST_F(StateRoomNotices, TheOwnItemListCountsTheRoomsGenderItemAndAskOnlyWithThe
         << "yes opens the mailbox";
 }
 
-TEST_F(StateRoomNotices, InAHuntRoomTheOwnItemListLetsALostBallGoAndTakesTheFirstOwned) {
-    CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
+TEST_F(StateRoomNotices, InAHuntRoomTheOwnItemListRefreshesTheHuntPanel) {
     m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
-    hunt.SelectBall(0);  // 101034, which the list below does not hold
-    std::vector<OwnItemEntry> entries = {{.kind = 49, .code = 101033, .count = 1}};
-    CMsg msg = OwnItemListEnd(0, entries);
-    msg.Clear();
-    m_items.OnMsg(msg);
-    Deliver(std::move(msg));
-    EXPECT_EQ(hunt.GetSelectedBall(), 1) << "the lost ball goes, the owned 101033 is taken";
+    DeliverOwnItems(0, {});
     EXPECT_TRUE(m_ui.FindControl("HunterPanel")->IsShownFlag());
+    EXPECT_FALSE(m_ui.FindControl("NormalPanel")->IsShownFlag());
 }
 
 TEST_F(StateRoomNotices, AfterABabyGiftNoticeTheOwnItemListFlashesTheNotesWithoutAsking) {
@@ -1564,6 +1557,25 @@ TEST_F(StateRoomNotices, AfterABabyGiftNoticeTheOwnItemListFlashesTheNotesWithou
     DeliverOwnItems(1, {});
     EXPECT_TRUE(m_ui.FindControl("NotesButtonFlash")->IsShownFlag());
     EXPECT_EQ(BoxText(), "");
+}
+
+TEST_F(StateRoomNotices, APetsLootWaitsBehindTheWardrobeTheHouseAndTheCarnivalsGames) {
+    for (const RoomDialog slot : {RoomDialog::HouseCabinet, RoomDialog::CohabitHouseInfo,
+                                  RoomDialog::TreasureHouse, RoomDialog::RightsGame,
+                                  RoomDialog::LoveTree}) {
+        SCOPED_TRACE(static_cast<int>(slot));
+        m_state->OpenDialog(slot, std::make_unique<CClosingDialog>());
+        Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
+        EXPECT_TRUE(m_state->IsAdventurePending());
+        EXPECT_EQ(m_state->GetDialog(RoomDialog::RiskResult), nullptr);
+        m_state->OpenDialog(slot, nullptr);
+        for (int i = 0; i < 10 && m_state->IsAdventurePending(); ++i) {
+            Step(50);
+        }
+        EXPECT_FALSE(m_state->IsAdventurePending()) << "shown once the dialog is closed";
+        m_state->OpenDialog(RoomDialog::RiskResult, nullptr);
+        Step();
+    }
 }
 
 TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog) {
