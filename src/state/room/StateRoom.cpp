@@ -172,6 +172,9 @@ void CStateRoom::Initialize() {
     ShowKeyMusicRings();
     LockEntryControls();
     ShowEntryNotices();
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PreloadEffects();  // the room's effects play without a load on first use
+    }
     if (g_pAngelBadgeMgr != nullptr) {
         g_pAngelBadgeMgr->returned = g_pAngelBadgeMgr->passed = 0;
     }
