@@ -69,6 +69,17 @@ protected:
         return control != nullptr && !control->IsDisabled();
     }
 
+    // A key-music room with a random class that finds one song: number 7, level 5 in the
+    // middle difficulty.
+    void OfferOneKeyMusicSong(CSongListMgr& songs, SongRecord& song) {
+        song.SetNumber(7);
+        song.Set<uint16_t>(476 + 2, 5);
+        const_cast<SongList&>(songs.GetMode(SongMode::Nuvo).available) = {&song};
+        m_room.m_playStyle  = 6;
+        m_room.m_levelRange = 1;
+        m_room.m_difficulty = 1;
+    }
+
     CChatSysMgr          m_chat;
     std::vector<int32_t> m_draws;
 };
@@ -196,14 +207,9 @@ TEST_F(RoomEntry, ACountdownRoomWithSevenCandidatesAsksForNoScene) {
 TEST_F(RoomEntry, AKeyMusicMasterNamesTheRingsAndAPartnerChannelLocksItsButtons) {
     CSongListMgr songs;
     SongRecord   song{};
-    song.SetNumber(7);
-    song.Set<uint16_t>(476 + 2, 5);
-    const_cast<SongList&>(songs.GetMode(SongMode::Nuvo).available) = {&song};
-    m_room.m_ownSeat                                               = 0;
-    m_room.m_playStyle                                             = 6;
-    m_room.m_levelRange                                            = 1;
-    m_room.m_difficulty                                            = 1;
-    m_room.m_ring1                                                 = 0x10;
+    OfferOneKeyMusicSong(songs, song);
+    m_room.m_ownSeat = 0;
+    m_room.m_ring1   = 0x10;
     m_room.m_ring2                                                 = 0;
     Enter();
     std::vector<uint16_t> expected = PLAIN_ENTRY;
@@ -597,12 +603,7 @@ TEST_F(RoomEntry, ABeatBattleMasterAsksForARandomSongOfItsTempoBand) {
 TEST_F(RoomEntry, EverySnapshotLetsTheMasterOfARandomSongRoomAskForANewSong) {
     CSongListMgr songs;
     SongRecord   song{};
-    song.SetNumber(7);
-    song.Set<uint16_t>(476 + 2, 5);
-    const_cast<SongList&>(songs.GetMode(SongMode::Nuvo).available) = {&song};
-    m_room.m_playStyle                                             = 6;
-    m_room.m_levelRange                                            = 1;
-    m_room.m_difficulty                                            = 1;
+    OfferOneKeyMusicSong(songs, song);
     for (const uint8_t own : {uint8_t{0}, uint8_t{1}}) {
         SCOPED_TRACE(static_cast<int>(own));
         m_room.m_ownSeat = own;
