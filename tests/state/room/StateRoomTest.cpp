@@ -30,6 +30,7 @@
 #include "dialog/mail/MailDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
+#include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "dialog/room/MusicSelDlg.h"
@@ -1919,6 +1920,9 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
         {"the bangle show",
          [&] { m_state->OpenDialog(RoomDialog::BangleShow, std::make_unique<CClosingDialog>()); },
          [&] { m_state->OpenDialog(RoomDialog::BangleShow, nullptr); }, true},
+        {"the anti-idle check",
+         [&] { m_states.SetPopup(CFangGuaJiDlg::POPUP_SLOT, std::make_unique<CClosingDialog>()); },
+         [&] { m_states.SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr); }, true},
         {"the song", [&] { m_state->SetRoomDialog(std::make_unique<CMusicSelDlg>()); },
          [&] { m_state->SetRoomDialog(nullptr); }, true},
         {"the mode", [&] { m_state->SetRoomDialog(std::make_unique<CRoomNameEditDlg>()); },
