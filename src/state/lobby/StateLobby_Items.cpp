@@ -43,8 +43,8 @@ void FlashLobbyMailButton(bool flash) {
 }  // namespace
 
 void CStateLobby::OnOwnItemsAck(CMsg&) {
-    // The entry box waits for the item list's end.
-    if (UI() != nullptr && m_leave == 0) {
+    // The entry box waits for the item list's end; the item dialog keeps its own boxes.
+    if (UI() != nullptr && m_leave == 0 && m_itemDlg == nullptr) {
         UI()->CloseMessageBox();
         UI()->EnableScreen(true);
     }
@@ -68,6 +68,11 @@ void CStateLobby::OnOwnItemsAck(CMsg&) {
                           local->inputDevice == 1 ? PIC_NO_STATUS : PIC_MAT);
         }
         SetPlayerCellPicture(*m_allUsers, 0, 4, picture);
+    }
+    // The prizes and the mail wait while a dialog of the player's own is open.
+    if (m_mailDlg != nullptr || m_itemDlg != nullptr || m_petDlg != nullptr ||
+        m_actDlg != nullptr) {
+        return;
     }
     char text[256];
     if (m_levelPrize >= 0) {

@@ -81,7 +81,8 @@ void CStateLobby::OnPetAdventureAck(CMsg& msg) {
 
 bool CStateLobby::IsAdventureHeldBack() const {
     return m_createDlg || m_passwordDlg || m_quickDlg || m_optionDlg || m_infoDlg ||
-           m_addFriendDlg || m_friendNoticeDlg || m_mailDlg || m_petDlg || m_adventureDlg;
+           m_addFriendDlg || m_friendNoticeDlg || m_mailDlg || m_petDlg || m_adventureDlg ||
+           m_itemDlg || m_playerDlg;
 }
 
 void CStateLobby::ShowAdventureResult() {

@@ -13,6 +13,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/ChatListView.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IStateHost.h"
 #include "dialog/IUIHost.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/mail/MailDlg.h"
@@ -34,6 +35,7 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "sound/SysMusic.h"
 #include "state/IState.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/Camera.h"
@@ -51,6 +53,7 @@ namespace {
 constexpr const char* ROOM_PICTURES[]      = {"room\\",        "RoomDlg\\", "OptionDlg\\",
                                               "InterMotion\\", "Bubble2\\", "FangGuaJiDlg\\"};
 constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
+constexpr int32_t     ROOM_ENTRY_SOUND     = 3;  // "SE\SE_0004.wav"
 
 }  // namespace
 
@@ -143,9 +146,14 @@ void CStateRoom::Initialize() {
             m_countdownShown    = 1;
         }
     }
+    if (g_pSysMusic != nullptr) {
+        // The music's title shows again over the new screen.
+        g_pSysMusic->SetNowPlaying(g_pSysMusic->GetCurrentKind(), Now());
+    }
     m_plateToggleTime = Now();
     m_freeModePanel.Init();
     BuildStage();
+    PlayEntrySound();
     RenewOwnCamera();
     CreateOverheads();
     CreatePortraits();
@@ -164,6 +172,9 @@ void CStateRoom::Initialize() {
     ShowKeyMusicRings();
     LockEntryControls();
     ShowEntryNotices();
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PreloadEffects();  // the room's effects play without a load on first use
+    }
     if (g_pAngelBadgeMgr != nullptr) {
         g_pAngelBadgeMgr->returned = g_pAngelBadgeMgr->passed = 0;
     }
@@ -174,6 +185,19 @@ void CStateRoom::Initialize() {
     m_entered = 1;
     hall::SendEmpty(MSG_ROOM_ENTRY_FINISHED);
     hall::SendEmpty(MSG_ROOM_ENTER_DONE);
+}
+
+// The room's music starts over unless the player comes back from the web pages, which keep it.
+void CStateRoom::PlayEntrySound() {
+    if (g_pSoundMgr == nullptr) {
+        return;
+    }
+    const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
+    if (previous != STATE_WEB) {
+        g_pSoundMgr->SetChangeTrack(true);
+        g_pSoundMgr->SetMusicStopped(false);
+    }
+    hall::PlaySE(ROOM_ENTRY_SOUND);
 }
 
 void CStateRoom::ShowSeats() {
@@ -213,10 +237,10 @@ void CStateRoom::BuildStage() {
         g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
     }
     if (g_pSceneMgr != nullptr) {
-        // From above and behind the camera, so the figures' fronts and the floor catch it.
+        // A white light from above, over the left shoulder of the camera.
         m_light = std::make_unique<CLightNode>();
-        m_light->SetDirection({-1, -1.5f, 1});
-        m_light->m_diffuse = {0.75f, 0.75f, 0.75f, 1};
+        m_light->SetDirection({-1, -1, 1});
+        m_light->m_diffuse = {1, 1, 1, 1};
         g_pSceneMgr->GetRoot()->AddChild(m_light.get());
     }
 }
@@ -540,8 +564,9 @@ bool CStateRoom::IsAdventureResultHeld() const {
            IsAnyOpen({RoomDialog::PetInfo, RoomDialog::RiskResult, RoomDialog::Options,
                       RoomDialog::Item, RoomDialog::Invite, RoomDialog::PlayerInformation,
                       RoomDialog::BabyInfo, RoomDialog::Cheerband, RoomDialog::MoveUpHelp,
-                      RoomDialog::Mail, RoomDialog::ExchangeAward, RoomDialog::InterMotion,
-                      RoomDialog::Refine, RoomDialog::Rainbow});
+                      RoomDialog::Mail, RoomDialog::HouseCabinet, RoomDialog::ExchangeAward,
+                      RoomDialog::CohabitHouseInfo, RoomDialog::Refine, RoomDialog::TreasureHouse,
+                      RoomDialog::RightsGame, RoomDialog::LoveTree, RoomDialog::Rainbow});
 }
 
 void CStateRoom::OnBossNotice(CMsg& msg) {
@@ -725,16 +750,24 @@ void CStateRoom::ForwardToDialogs(CMsg& msg) {
             dialog->OnMsg(&msg);
         }
     };
-    // While a dialog of the first group is open, the award exchange hears nothing.
+    // While a dialog of the first group (or the state manager's pop-up) is open, the award
+    // exchange hears nothing.
     const bool songs = dynamic_cast<const CMusicSelDlg*>(m_roomDialog.get()) != nullptr;
-    if (songs ||
+    const IStateMgrHost* const states = IState::States();
+    const bool popup = states != nullptr && (states->GetPopup(0) != nullptr ||
+                                             states->GetPopup(CFangGuaJiDlg::POPUP_SLOT) != nullptr);
+    if (songs || popup ||
         IsAnyOpen({RoomDialog::PlayerInformation, RoomDialog::Invite, RoomDialog::Item,
                    RoomDialog::Cheerband, RoomDialog::PetInfo, RoomDialog::Mail,
                    RoomDialog::HouseCabinet, RoomDialog::Options, RoomDialog::CohabitHouseInfo,
-                   RoomDialog::BabyInfo, RoomDialog::Refine, RoomDialog::Rainbow,
-                   RoomDialog::EventInquiry, RoomDialog::Chinbang, RoomDialog::BangleSystem})) {
+                   RoomDialog::BabyInfo, RoomDialog::Refine, RoomDialog::TreasureHouse,
+                   RoomDialog::RightsGame, RoomDialog::LoveTree, RoomDialog::Rainbow,
+                   RoomDialog::Certificate, RoomDialog::BangleShow, RoomDialog::EventInquiry,
+                   RoomDialog::Chinbang, RoomDialog::BangleSystem})) {
         for (const RoomDialog slot :
-             {RoomDialog::Refine, RoomDialog::Rainbow, RoomDialog::Mail, RoomDialog::HouseCabinet,
+             {RoomDialog::Refine, RoomDialog::TreasureHouse, RoomDialog::RightsGame,
+              RoomDialog::LoveTree, RoomDialog::Rainbow, RoomDialog::Certificate,
+              RoomDialog::BangleShow, RoomDialog::Mail, RoomDialog::HouseCabinet,
               RoomDialog::CohabitHouseInfo, RoomDialog::EventInquiry}) {
             pass(GetDialog(slot));
         }
@@ -755,11 +788,9 @@ void CStateRoom::ForwardToDialogs(CMsg& msg) {
     pass(GetDialog(RoomDialog::CohabitTask));
     pass(GetGardenDialog(GardenSlot::Plant));
     for (const RoomDialog slot :
-         {RoomDialog::Carnie, RoomDialog::Pieces, RoomDialog::TheBoss, RoomDialog::AvtDepart,
-          RoomDialog::Chinbang, RoomDialog::BangleSystem, RoomDialog::AngelGift, RoomDialog::Wish,
-          RoomDialog::Angel, RoomDialog::WishList, RoomDialog::WishGiftList,
-          RoomDialog::TreasureHouse, RoomDialog::RightsGame, RoomDialog::BangleShow,
-          RoomDialog::LoveTree}) {
+         {RoomDialog::Carnie, RoomDialog::AngelGift, RoomDialog::Wish, RoomDialog::Angel,
+          RoomDialog::WishList, RoomDialog::WishGiftList, RoomDialog::Pieces, RoomDialog::TheBoss,
+          RoomDialog::AvtDepart, RoomDialog::Chinbang, RoomDialog::BangleSystem}) {
         pass(GetDialog(slot));
     }
     msg.Clear();

@@ -296,6 +296,7 @@ public:
     // The figures.
     void BuildSeatAvatars();
     void ShowSeats();  // figures, seat buttons and plates, team, scene and song from the record
+    void PlayEntrySound();  // the greeting effect, the music started over unless back from the web
     void MoveSeatAvatar(int32_t seat);
     CRoomAvatar* GetSeatAvatar(int32_t seat) const;
 
@@ -694,6 +695,7 @@ private:
     void OnDelBlackListAck(CMsg& msg);   // 2064
     void OnOwnItemsAck(CMsg& msg);       // 7018
     void OnNewMailAnswer(int32_t answer);
+    void AskNewMail();  // the new-mail question, in line with the other unasked boxes
     void OnPetAdventureAck(CMsg& msg);   // 11013
     void OnPetStatusAck(CMsg& msg);      // 11019
     void OnPetLevelAck(CMsg& msg);       // 11025
@@ -965,6 +967,7 @@ public:
 private:
     bool LeaveOnEntry();       // true: no seat, or the room must be left; nothing is built
     void RequestEntrySong();   // the master's random song (4000), the forced scenes' songs
+    void RedrawRandomSong();   // the master of a random-song room asks for a new one (4000)
     void BindEntryControls();  // the loudspeaker, the clocks, the room's identity
     void BindScreenControls(); // the other controls' delegates and first looks
     void LoadEntryFrameLists();

@@ -189,20 +189,26 @@ void CStateRoom::RequestEntrySong() {
     if (room.m_rawRoomKind == ENTRY_SUB_KIND_HUNT) {
         room.m_playStyle = ENTRY_KEY_MUSIC;
     }
-    if (m_partnerChannel == 0 && IsMaster()) {
-        const bool randomClass =
-            room.m_levelRange != ROOM_NONE || room.m_keyMusicLevelRange != ROOM_NONE;
-        if (room.m_rawRoomKind != ENTRY_SUB_KIND_BEAT && room.m_roomKind != ROOM_KIND_NEW_LEAN &&
-            randomClass) {
-            room.RequestSong(room.m_playStyle, room.m_difficulty);
-        }
-        if (room.m_rawRoomKind == ENTRY_SUB_KIND_BEAT && room.m_bpmRange != ROOM_NONE) {
-            room.RequestRandomKXSong(room.m_bpmRange);
-        }
-    }
+    RedrawRandomSong();
     if (room.m_roomKind == ROOM_KIND_NEW_LEAN) {
         room.m_scene      = ENTRY_NEW_LEAN_SCENE;
         room.m_levelRange = ROOM_NONE;
+    }
+}
+
+// The master of a room that plays a random song draws it anew, on entry and with every snapshot.
+void CStateRoom::RedrawRandomSong() {
+    if (g_pRoomData == nullptr || m_partnerChannel != 0 || !IsMaster()) {
+        return;
+    }
+    CRoomData& room        = *g_pRoomData;
+    const bool randomClass = room.m_levelRange != ROOM_NONE || room.m_keyMusicLevelRange != ROOM_NONE;
+    if (room.m_rawRoomKind != ENTRY_SUB_KIND_BEAT && room.m_roomKind != ROOM_KIND_NEW_LEAN &&
+        randomClass) {
+        room.RequestSong(room.m_playStyle, room.m_difficulty);
+    }
+    if (room.m_rawRoomKind == ENTRY_SUB_KIND_BEAT && room.m_bpmRange != ROOM_NONE) {
+        room.RequestRandomKXSong(room.m_bpmRange);
     }
 }
 

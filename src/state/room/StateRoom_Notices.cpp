@@ -136,29 +136,43 @@ void CStateRoom::OnOwnItemsAck(CMsg&) {
         send->SetTipText(LoudspeakerTooltip(*local));
     }
     if (g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_TEAM_NINE) {
+        RefreshHuntPanel();
         return;
     }
-    // The hint says the mailbox holds a new mail; without it the buttons stay as they are.
-    if (g_pMyItemList->GetMailHint() != 0) {
-        m_newMail = 1;
-        ShowAndEnableInRoom("NotesButtonFlash", true);
-        ShowAndEnableInRoom("NotesButton", false);
-        // The question waits in line, and a start the player has asked for goes first: once
-        // one is under way the flashing button alone tells of the mail.
-        ShowUnasked([alive = std::weak_ptr<CStateRoom* const>(m_noticeAlive)]()
-                        -> std::weak_ptr<CDialogBase*> {
-            const auto room = alive.lock();
-            if (room == nullptr || (*room)->IsStartAsked() || UI() == nullptr) {
-                return {};
-            }
-            UI()->OpenMessageBox(6, 0, 0, 0);
-            UI()->SetMessageString(Gbk("尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？"));
-            ListenToMessageBox(room, &CStateRoom::OnNewMailAnswer);
-            CNoticeDlg* const box = UI()->GetMessageBox();
-            return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
-        });
+    // The hint says the mailbox holds a new mail; without it, or while the mailbox, the items or
+    // the award exchange are open, the buttons stay as they are. The buttons flash only for a
+    // mail the room's mail list has marked unread.
+    if (g_pMyItemList->GetMailHint() != 0 &&
+        !IsAnyOpen({RoomDialog::Mail, RoomDialog::Item, RoomDialog::ExchangeAward})) {
+        ShowAndEnableInRoom("NotesButtonFlash", m_newMail != 0);
+        ShowAndEnableInRoom("NotesButton", m_newMail == 0);
+        const bool quiet =
+            IsAnyOpen({RoomDialog::Mail, RoomDialog::HouseCabinet, RoomDialog::CohabitHouseInfo}) ||
+            m_antiIdleOpened != 0 || m_babyNoticeShown != 0 ||
+            (g_pRoomData != nullptr && g_pRoomData->m_babyGiftNotice != 0);
+        if (m_newMail != 0 && !quiet) {
+            AskNewMail();
+        }
     }
+    RefreshHuntPanel();
     RedressOwnSeat();
+}
+
+// The question waits in line, and a start the player has asked for goes first: once one is under
+// way the flashing button alone tells of the mail.
+void CStateRoom::AskNewMail() {
+    ShowUnasked([alive = std::weak_ptr<CStateRoom* const>(m_noticeAlive)]()
+                    -> std::weak_ptr<CDialogBase*> {
+        const auto room = alive.lock();
+        if (room == nullptr || (*room)->IsStartAsked() || UI() == nullptr) {
+            return {};
+        }
+        UI()->OpenMessageBox(6, 0, 0, 0);
+        UI()->SetMessageString(Gbk("尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？"));
+        ListenToMessageBox(room, &CStateRoom::OnNewMailAnswer);
+        CNoticeDlg* const box = UI()->GetMessageBox();
+        return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
+    });
 }
 
 void CStateRoom::OnNewMailAnswer(int32_t answer) {

@@ -170,6 +170,7 @@ void CStateRoom::OnStageInfo(CMsg& /*msg*/) {
             hall::Enable(team, !locked);
         }
     }
+    RedrawRandomSong();
     RefreshFreeMode();
 }
 
@@ -204,7 +205,7 @@ void CStateRoom::DrawRandomScene() {
     }
     CMsg          request(MSG_ROOM_SCENE_REQUEST);
     request.WriteData(&scene, 4);
-    MsgWriteByte(request, 1);
+    MsgWriteByte(request, room.m_randomScene);
     hall::Send(request);
 }
 

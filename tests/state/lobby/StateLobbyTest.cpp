@@ -1150,6 +1150,13 @@ TEST_F(StateLobbyPlayers, TheOwnItemListTellsTheLevelPrizeBeforeTheOnlinePrizeTh
     EXPECT_EQ(m_lobby->GetMailDlg(), nullptr);
     m_ui.GetMessageBox()->m_onAnswer.Invoke(NOTICE_YES);
     EXPECT_NE(m_lobby->GetMailDlg(), nullptr);
+
+    // While the mailbox is open a prize waits for a later list.
+    m_ui.CloseMessageBox();
+    Deliver(IntsMsg(MSG_LEVEL_PRIZE, {21}));
+    DeliverOwnItems(0, {});
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_EQ(m_lobby->GetLevelPrize(), 21);
 }
 
 TEST_F(StateLobbyPlayers, PetOutingsTellTheirEventOrWaitBehindADialogAndAlwaysAskForTheRecord) {

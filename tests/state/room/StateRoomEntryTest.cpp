@@ -69,6 +69,17 @@ protected:
         return control != nullptr && !control->IsDisabled();
     }
 
+    // A key-music room with a random class that finds one song: number 7, level 5 in the
+    // middle difficulty.
+    void OfferOneKeyMusicSong(CSongListMgr& songs, SongRecord& song) {
+        song.SetNumber(7);
+        song.Set<uint16_t>(476 + 2, 5);
+        const_cast<SongList&>(songs.GetMode(SongMode::Nuvo).available) = {&song};
+        m_room.m_playStyle  = 6;
+        m_room.m_levelRange = 1;
+        m_room.m_difficulty = 1;
+    }
+
     CChatSysMgr          m_chat;
     std::vector<int32_t> m_draws;
 };
@@ -196,14 +207,9 @@ TEST_F(RoomEntry, ACountdownRoomWithSevenCandidatesAsksForNoScene) {
 TEST_F(RoomEntry, AKeyMusicMasterNamesTheRingsAndAPartnerChannelLocksItsButtons) {
     CSongListMgr songs;
     SongRecord   song{};
-    song.SetNumber(7);
-    song.Set<uint16_t>(476 + 2, 5);
-    const_cast<SongList&>(songs.GetMode(SongMode::Nuvo).available) = {&song};
-    m_room.m_ownSeat                                               = 0;
-    m_room.m_playStyle                                             = 6;
-    m_room.m_levelRange                                            = 1;
-    m_room.m_difficulty                                            = 1;
-    m_room.m_ring1                                                 = 0x10;
+    OfferOneKeyMusicSong(songs, song);
+    m_room.m_ownSeat = 0;
+    m_room.m_ring1   = 0x10;
     m_room.m_ring2                                                 = 0;
     Enter();
     std::vector<uint16_t> expected = PLAIN_ENTRY;
@@ -596,6 +602,34 @@ TEST_F(RoomEntry, ABeatBattleMasterAsksForARandomSongOfItsTempoBand) {
         }
         m_state.reset();
     }
+}
+
+// After a song the server's snapshot lets the master of a random-song room draw the next one.
+TEST_F(RoomEntry, EverySnapshotLetsTheMasterOfARandomSongRoomAskForANewSong) {
+    CSongListMgr songs;
+    SongRecord   song{};
+    OfferOneKeyMusicSong(songs, song);
+    for (const uint8_t own : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(static_cast<int>(own));
+        m_room.m_ownSeat = own;
+        Enter();
+        m_net->sent.clear();
+        CMsg snapshot(MSG_ROOM_SNAPSHOT);
+        m_state->OnMessage(snapshot);
+        const std::vector<uint16_t> ids = m_net->SentIds();
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_ROOM_SONG_REQUEST), own == 0 ? 1 : 0);
+        m_state.reset();
+    }
+}
+
+TEST_F(RoomEntry, EnteringGreetsWithItsSoundAndStartsTheRoomsMusicOver) {
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    sound.SetEffectListener([&](int index) { heard.push_back(index); });
+    sound.StopBGM();
+    Enter();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 3), 1) << "SE_0004 once";
+    EXPECT_FALSE(sound.IsMusicStopped()) << "the frame's music may play again";
 }
 
 TEST_F(RoomEntry, TheCheerBandShowsThePairOfItsCodeByWhetherThePlayerCanStillAct) {

@@ -30,6 +30,7 @@
 #include "dialog/mail/MailDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
+#include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "dialog/room/MusicSelDlg.h"
@@ -1529,13 +1530,65 @@ TEST_F(StateRoomNotices, TheOwnItemListCountsTheRoomsGenderItemAndAskOnlyWithThe
         EXPECT_EQ(Local().genderItemCount, gender != 0 ? 2 : 3);
         EXPECT_EQ(BoxText(), "");
     }
+    // The hint alone finds no unread mail in the room's list: the notes stop flashing.
     DeliverOwnItems(1, {});
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_FALSE(m_ui.FindControl("NotesButtonFlash")->IsShownFlag());
+    EXPECT_TRUE(m_ui.FindControl("NotesButton")->IsShownFlag());
+    EXPECT_EQ(Local().genderItemCount, 0);
+
+    CMailCache mails;
+    Deliver(MsgWriter(MSG_MAIL_LIST).i32(1).u8(0).i32(9).str("Ann").str("hi").str("2026").i32(0).u8(0).Get());
+    // The award exchange holds the question back, and the buttons stay as they were.
+    m_state->OpenDialog(RoomDialog::ExchangeAward, std::make_unique<CExchangeAwardDlg>());
+    m_ui.FindControl("NotesButtonFlash")->Show(false);
+    DeliverOwnItems(1, {});
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_FALSE(m_ui.FindControl("NotesButtonFlash")->IsShownFlag());
+    m_state->OpenDialog(RoomDialog::ExchangeAward, nullptr);
+
+    DeliverOwnItems(1, {});
+    EXPECT_TRUE(m_ui.FindControl("NotesButtonFlash")->IsShownFlag());
     EXPECT_EQ(BoxKind(), 6);
     EXPECT_EQ(BoxText(), "尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？");
-    EXPECT_EQ(Local().genderItemCount, 0);
     m_ui.GetMessageBox()->m_onAnswer.Invoke(NOTICE_YES);
     EXPECT_NE(dynamic_cast<CMailDlg*>(m_state->GetDialog(RoomDialog::Mail)), nullptr)
         << "yes opens the mailbox";
+}
+
+TEST_F(StateRoomNotices, InAHuntRoomTheOwnItemListRefreshesTheHuntPanel) {
+    m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
+    DeliverOwnItems(0, {});
+    EXPECT_TRUE(m_ui.FindControl("HunterPanel")->IsShownFlag());
+    EXPECT_FALSE(m_ui.FindControl("NormalPanel")->IsShownFlag());
+}
+
+TEST_F(StateRoomNotices, AfterABabyGiftNoticeTheOwnItemListFlashesTheNotesWithoutAsking) {
+    CMailCache mails;
+    Deliver(MsgWriter(MSG_MAIL_LIST).i32(1).u8(0).i32(9).str("Ann").str("hi").str("2026").i32(0).u8(0).Get());
+    m_room.m_babyGiftNotice = 1;
+    DeliverOwnItems(1, {});
+    EXPECT_TRUE(m_ui.FindControl("NotesButtonFlash")->IsShownFlag());
+    EXPECT_EQ(BoxText(), "");
+}
+
+TEST_F(StateRoomNotices, APetsLootWaitsBehindTheWardrobeTheHouseAndTheCarnivalsGames) {
+    for (const RoomDialog slot : {RoomDialog::HouseCabinet, RoomDialog::CohabitHouseInfo,
+                                  RoomDialog::TreasureHouse, RoomDialog::RightsGame,
+                                  RoomDialog::LoveTree}) {
+        SCOPED_TRACE(static_cast<int>(slot));
+        m_state->OpenDialog(slot, std::make_unique<CClosingDialog>());
+        Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
+        EXPECT_TRUE(m_state->IsAdventurePending());
+        EXPECT_EQ(m_state->GetDialog(RoomDialog::RiskResult), nullptr);
+        m_state->OpenDialog(slot, nullptr);
+        for (int i = 0; i < 10 && m_state->IsAdventurePending(); ++i) {
+            Step(50);
+        }
+        EXPECT_FALSE(m_state->IsAdventurePending()) << "shown once the dialog is closed";
+        m_state->OpenDialog(RoomDialog::RiskResult, nullptr);
+        Step();
+    }
 }
 
 TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog) {
@@ -1876,6 +1929,24 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
         {"the wings",
          [&] { m_state->OpenDialog(RoomDialog::Chinbang, std::make_unique<CClosingDialog>()); },
          [&] { m_state->OpenDialog(RoomDialog::Chinbang, nullptr); }, true},
+        {"the treasure house",
+         [&] { m_state->OpenDialog(RoomDialog::TreasureHouse, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::TreasureHouse, nullptr); }, true},
+        {"the rights game",
+         [&] { m_state->OpenDialog(RoomDialog::RightsGame, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::RightsGame, nullptr); }, true},
+        {"the love tree",
+         [&] { m_state->OpenDialog(RoomDialog::LoveTree, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::LoveTree, nullptr); }, true},
+        {"the certificate",
+         [&] { m_state->OpenDialog(RoomDialog::Certificate, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::Certificate, nullptr); }, true},
+        {"the bangle show",
+         [&] { m_state->OpenDialog(RoomDialog::BangleShow, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::BangleShow, nullptr); }, true},
+        {"the anti-idle check",
+         [&] { m_states.SetPopup(CFangGuaJiDlg::POPUP_SLOT, std::make_unique<CClosingDialog>()); },
+         [&] { m_states.SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr); }, true},
         {"the song", [&] { m_state->SetRoomDialog(std::make_unique<CMusicSelDlg>()); },
          [&] { m_state->SetRoomDialog(nullptr); }, true},
         {"the mode", [&] { m_state->SetRoomDialog(std::make_unique<CRoomNameEditDlg>()); },
@@ -1892,6 +1963,14 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
         EXPECT_EQ(counted->ids.size(), before + (c.holds ? 0u : 1u));
         c.close();
     }
+
+    // The carnival's certificate reads the room's messages.
+    auto        certificate = std::make_unique<CCountingDlg<CDialogBase>>();
+    auto* const certified   = certificate.get();
+    m_state->OpenDialog(RoomDialog::Certificate, std::move(certificate));
+    Deliver(IntsMsg(MSG_ROOM_IGNORED_VALUE, {5}));
+    EXPECT_EQ(certified->ids, (std::vector<uint16_t>{MSG_ROOM_IGNORED_VALUE}));
+    m_state->OpenDialog(RoomDialog::Certificate, nullptr);
 
     auto        pets     = std::make_unique<CCountingDlg<CPetInfoDlg>>();
     auto* const petCount = pets.get();

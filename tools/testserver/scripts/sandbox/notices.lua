@@ -116,11 +116,7 @@ local function find_mail(id)
     if mail.id == id then return mail, i end
   end
 end
-on(MSG.MAIL_LIST_REQUEST, function(m)
-  -- A house asks with the own-mail byte 1 (sandbox/own_house.lua).
-  if m:left() == 1 and own_house_mail_asked ~= nil then
-    own_house_mail_asked(m:byte("own mail") == 1)
-  end
+local function send_mail_list()
   send(MSG.MAIL_LIST, function(w)
     w:int(#MAILS):byte(0)
     for _, mail in ipairs(MAILS) do
@@ -128,7 +124,27 @@ on(MSG.MAIL_LIST_REQUEST, function(m)
       w:byte(mail.read)
     end
   end)
+end
+on(MSG.MAIL_LIST_REQUEST, function(m)
+  -- A house asks with the own-mail byte 1 (sandbox/own_house.lua).
+  if m:left() == 1 and own_house_mail_asked ~= nil then
+    own_house_mail_asked(m:byte("own mail") == 1)
+  end
+  send_mail_list()
 end)
+-- A mail that comes while the player is in a room (sandbox/room.lua): the mailbox is pushed
+-- with it unread, so the room's list knows of it before the new-mail hint names it. It comes
+-- once a session.
+local room_mail_arrived = false
+function arrive_room_mail()
+  if not room_mail_arrived then
+    room_mail_arrived = true
+    table.insert(MAILS, {id = 7, from = gbk("小蓝"), title = gbk("房间里见"), date = "12-17 10:00",
+                         read = 0, text = gbk("我在舞蹈室等你，一起跳吧！"), code = NO_ATTACHMENT,
+                         kind = 5})
+  end
+  send_mail_list()
+end
 on(MSG.MAIL_CONTENT_REQUEST, function(m)
   local id = m:int("id")
   m:done()

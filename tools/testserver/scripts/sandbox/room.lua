@@ -211,6 +211,7 @@ on(MSG.ROOM_START, function(m)
   -- params.mail_on_start 1: a mail comes in as the song starts (the item list's end with the
   -- new-mail hint), half a second before the start's answer.
   if params.mail_on_start == "1" and send_bag then
+    if arrive_room_mail then arrive_room_mail() end
     send_bag(1)
     after(500, function() send(MSG.ROOM_START_ACK, answer) end)
     return
@@ -401,6 +402,7 @@ function room_entered()
   end
   room_notices_armed = true
   after(ROOM_NOTICES_MS, function()
+    if arrive_room_mail then arrive_room_mail() end  -- sandbox/notices.lua
     if send_bag then  -- sandbox/items.lua: the bag, which an empty list would take away
       send_bag(1)
     else
