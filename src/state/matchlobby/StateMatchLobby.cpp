@@ -487,7 +487,10 @@ void CStateMatchLobby::RunInformationDlg() {
     m_infoDlg->Run();
     std::string whisper;
     if (m_infoDlg->TakeWhisperRequest(whisper)) {
-        Whisper(whisper);
+        // The dialog hands the whole line, "[name] ", as the chat box is to show it.
+        if (auto* const edit = Find<Ctl2D::CCtlEdit>("ChatEdit")) {
+            edit->GetTextEngine()->SetText(whisper.c_str());
+        }
     }
     if (!m_infoDlg->IsClosed()) {
         return;
