@@ -367,6 +367,10 @@ void CStateMatchLobby::Exit() {
     if (UI() != nullptr) {
         UI()->CreatePopMenu(nullptr);
     }
+    // The call pop-up goes with its pictures.
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(IStateMgrHost::POPUP_SLOTS - 1, nullptr);
+    }
 }
 
 // --- the frame

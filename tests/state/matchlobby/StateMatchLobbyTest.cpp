@@ -454,6 +454,14 @@ TEST_F(MatchLobby, TheOwnPanel) {
     EXPECT_EQ(name->GetOutlineColour(), CStateMatchLobby::COLOUR_HIGH_LEVEL);
 }
 
+// Leaving takes the call pop-up with its pictures.
+TEST_F(MatchLobby, ExitTakesTheCallPopupAway) {
+    Enter(CHANNEL_KIND_MATCH);
+    m_states.SetPopup(IStateMgrHost::POPUP_SLOTS - 1, std::make_unique<CDialogBase>());
+    m_lobby->Exit();
+    EXPECT_EQ(m_states.GetPopup(IStateMgrHost::POPUP_SLOTS - 1), nullptr);
+}
+
 // A badge in the name column is the icon the dress table names for it; a badge the table lacks
 // shows no badge.
 TEST_F(MatchLobby, ABadgeShowsTheIconTheDressTableNames) {
