@@ -261,10 +261,9 @@ void CStateMatchLobby::OnChannelEnterAck(CMsg& msg) {
     }
     for (Ctl2D::CCtlReportList* const list : {m_friends, m_blacklist}) {
         if (const int32_t row = FindPlayerRow(list, key); row >= 0) {
+            // A friend or a blacklisted player coming in shows white, whatever the level.
             FillUserRow(*list, row, *player, false);
-            if (!IsHighLevel(player->level)) {
-                list->SetCellColor(row, 4, COLOUR_PRESENT);
-            }
+            list->SetCellColor(row, 4, COLOUR_PRESENT);
         }
         if (list == m_friends) {
             RefreshFamilyList();

@@ -359,6 +359,12 @@ TEST_F(MatchLobby, FriendsLeavingGreyAndRepliesMoveNamesBetweenLists) {
     EXPECT_EQ(List("FriendList")->GetRowData(0)->cells[4].colour,
               CStateMatchLobby::COLOUR_FRIEND_AWAY);
 
+    // A friend of a super level coming into the channel shows white in the friend list.
+    Deliver(Entered("away", 1, 196));
+    ASSERT_EQ(Rows("FriendList"), (std::vector<std::string>{"pal", "away"}));
+    EXPECT_EQ(List("FriendList")->GetRowData(1)->cells[4].colour, CStateMatchLobby::COLOUR_PRESENT);
+    EXPECT_EQ(Cell("FriendList", 1, 2), "S1");
+
     Deliver(Names(MSG_BLACKLIST, {"foe"}));
     Deliver(NameResult(MSG_FRIEND_ADDED, "foe", 0));
     EXPECT_TRUE(Rows("BlackList").empty());
