@@ -80,6 +80,7 @@ constexpr uint32_t    STAGE_ROOMNAME_EDGE = 0xFF920052;
 constexpr uint32_t    STAGE_DIRECTION_EDGE = 0xFF593E0A;
 constexpr uint32_t    TAG_EDGE            = 0xFF000000;
 constexpr uint32_t    TAG_TITLE_EDGE      = 0xFF2B2B2B;
+constexpr uint32_t    CHAT_EDGE           = 0xFF373737;
 constexpr int32_t     EDGE_THIN           = 1;
 constexpr int32_t     EDGE_OUTLINE        = 2;
 constexpr int32_t     EDGE_SHADOW         = 3;
@@ -302,6 +303,9 @@ void CStateMatchRoom::BindControls() {
         }
     }
     Show("Cairen", false);  // the stage room's, and hidden there too
+    for (const char* list : {"ChatList", "FriendChatList", "FamilyChatList"}) {
+        SetLabelEdge(list, CHAT_EDGE, EDGE_THIN);
+    }
     BindDirectionList();
 }
 

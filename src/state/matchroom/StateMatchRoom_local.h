@@ -30,16 +30,16 @@ constexpr Vec3     ROOM_CAMERA_TARGET{0.0f, 20.0f, 200.0f};
 constexpr uint8_t  OWN_CLOTHES     = 255;
 constexpr uint8_t  OWN_CLOTHES_TOO = 254;
 
-// A label's edge: its colour and the style (1 to 3) the font draws it in; a missing label is
-// skipped.
-inline void SetLabelEdge(Ctl2D::CCtlLabel* label, uint32_t colour, int32_t style) {
-    if (label != nullptr) {
-        label->m_outlineColour = colour;
-        label->m_textStyle     = style;
+// The edge of a control's text (a label's, a list's lines): its colour and the style (1 to 3)
+// the font draws it in; a missing control is skipped.
+inline void SetLabelEdge(Ctl2D::CCtlStatic* control, uint32_t colour, int32_t style) {
+    if (control != nullptr) {
+        control->m_outlineColour = colour;
+        control->m_textStyle     = style;
     }
 }
 inline void SetLabelEdge(const std::string& name, uint32_t colour, int32_t style) {
-    SetLabelEdge(Find<Ctl2D::CCtlLabel>(name), colour, style);
+    SetLabelEdge(Find<Ctl2D::CCtlStatic>(name), colour, style);
 }
 
 // A modal window (a box, or a dialog that holds the screen) takes the keys and the picks.

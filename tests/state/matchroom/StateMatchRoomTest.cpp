@@ -300,6 +300,8 @@ TEST_F(MatchRoom, TheRoomsLabelsStandOnTheirEdges) {
           {"roomid", 0xFF1263A1u, 2},
           {"matchmode0", 0xFFFFFEDAu, 2},
           {"MusicName", 0xFF335400u, 1},
+          {"ChatList", 0xFF373737u, 1},
+          {"FamilyChatList", 0xFF373737u, 1},
           {"roomname", 0, 0}}},
         {true, {{"servername", 0xFF1263A1u, 2}, {"roomname", 0xFF920052u, 1}}},
     };
@@ -308,10 +310,10 @@ TEST_F(MatchRoom, TheRoomsLabelsStandOnTheirEdges) {
         Enter(c.stage);
         for (const Edge& e : c.edges) {
             SCOPED_TRACE(e.label);
-            const auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(e.label);
-            ASSERT_NE(label, nullptr);
-            EXPECT_EQ(label->GetOutlineColour(), e.colour);
-            EXPECT_EQ(label->m_textStyle, e.style);
+            const auto* const control = m_ui.FindControlAs<Ctl2D::CCtlStatic>(e.label);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(control->m_textStyle != 0 ? control->m_outlineColour : 0, e.colour);
+            EXPECT_EQ(control->m_textStyle, e.style);
         }
         EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName")->GetLayoutMode(),
                   Ctl2D::CCtlLabel::EFFECT_MARQUEE);
