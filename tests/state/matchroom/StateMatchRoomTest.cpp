@@ -303,7 +303,10 @@ TEST_F(MatchRoom, TheRoomsLabelsStandOnTheirEdges) {
           {"ChatList", 0xFF373737u, 1},
           {"FamilyChatList", 0xFF373737u, 1},
           {"roomname", 0, 0}}},
-        {true, {{"servername", 0xFF1263A1u, 2}, {"roomname", 0xFF920052u, 1}}},
+        {true,
+         {{"servername", 0xFF1263A1u, 2},
+          {"roomname", 0xFF920052u, 1},
+          {"chose_list_2", 0xFF593E0Au, 2}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage ? "stage" : "match");
