@@ -460,6 +460,29 @@ TEST_F(MatchLobby, TheOwnPanel) {
     EXPECT_EQ(name->GetOutlineColour(), CStateMatchLobby::COLOUR_HIGH_LEVEL);
 }
 
+// The chat's mode buttons are tabs: each shows its own list, and only that one.
+TEST_F(MatchLobby, TheChatModeButtonsShowTheirLists) {
+    Enter(CHANNEL_KIND_MATCH);
+    const char* const tabs[]  = {"chatmode", "friendchatmode", "Familychatmode"};
+    const char* const lists[] = {"AllChatList", "FriendChatList", "FamilyChatList"};
+    const auto shownList = [&]() {
+        std::string shown;
+        for (int i = 0; i < 3; ++i) {
+            if (Shown(lists[i]) && !m_ui.FindControl(lists[i])->IsDisabled()) {
+                shown += lists[i];
+            }
+            EXPECT_EQ(Check(tabs[i])->IsChecked(), Shown(lists[i])) << tabs[i];
+        }
+        return shown;
+    };
+    EXPECT_EQ(shownList(), "AllChatList");
+    for (const int tab : {1, 2, 0}) {
+        SCOPED_TRACE(tabs[tab]);
+        Click(tabs[tab]);
+        EXPECT_EQ(shownList(), lists[tab]);
+    }
+}
+
 // Leaving takes the call pop-up with its pictures.
 TEST_F(MatchLobby, ExitTakesTheCallPopupAway) {
     Enter(CHANNEL_KIND_MATCH);
