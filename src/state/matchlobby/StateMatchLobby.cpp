@@ -6,6 +6,7 @@
 #include "state/matchlobby/StateMatchLobby.h"
 
 #include <chrono>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -69,6 +70,9 @@ constexpr const char* MATCH_IN_EFFECTS[]     = {"tranwin11", "tranwin21", "tranw
 constexpr uint32_t    PARTNER_ENTRY_PAUSE_MS = 100;
 constexpr uint8_t     WEB_PAGE_HELP          = 5;
 constexpr uint8_t     WEB_PAGE_SITE          = 7;
+// The chat's mode buttons stand as tabs over their lists: channel, friends, family.
+constexpr const char* MATCH_CHAT_TABS[]      = {"chatmode", "friendchatmode", "Familychatmode"};
+constexpr const char* MATCH_CHAT_LISTS[]     = {"AllChatList", "FriendChatList", "FamilyChatList"};
 
 uint16_t MatchChannelKind() {
     return g_pRoomData != nullptr ? g_pRoomData->m_channelKind : 0;
@@ -208,6 +212,15 @@ void CStateMatchLobby::BindControls() {
                 }));
         }
     }
+    for (int32_t tab = 0; tab < static_cast<int32_t>(std::size(MATCH_CHAT_TABS)); ++tab) {
+        if (Ctl2D::CCtlEventSink* const button = Find(MATCH_CHAT_TABS[tab])) {
+            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [this, tab](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnChatTabClick(tab); }));
+        }
+    }
+    if (auto* const first = Find<Ctl2D::CCtl3StateButton>(MATCH_CHAT_TABS[0])) {
+        first->SetChecked(true);
+    }
     BindUserLists();
     ShowEnable("NotesButtonFlash", false);
     Show("PartnerButton", kind == CHANNEL_KIND_PARTNER);
@@ -260,6 +273,16 @@ void CStateMatchLobby::BindControls() {
         out->m_onEnd.Add(NewDelegate(this, &CStateMatchLobby::OnOutTransitionEnd));
     }
     BindRoomRows();
+}
+
+// One chat list shows at a time, the one of the checked tab.
+void CStateMatchLobby::OnChatTabClick(int32_t tab) {
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(MATCH_CHAT_TABS)); ++i) {
+        if (auto* const button = Find<Ctl2D::CCtl3StateButton>(MATCH_CHAT_TABS[i])) {
+            button->SetChecked(i == tab);
+        }
+        ShowEnable(MATCH_CHAT_LISTS[i], i == tab);
+    }
 }
 
 // --- entering
@@ -366,6 +389,10 @@ void CStateMatchLobby::Exit() {
     }
     if (UI() != nullptr) {
         UI()->CreatePopMenu(nullptr);
+    }
+    // The call pop-up goes with its pictures.
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(IStateMgrHost::POPUP_SLOTS - 1, nullptr);
     }
 }
 
@@ -487,7 +514,10 @@ void CStateMatchLobby::RunInformationDlg() {
     m_infoDlg->Run();
     std::string whisper;
     if (m_infoDlg->TakeWhisperRequest(whisper)) {
-        Whisper(whisper);
+        // The dialog hands the whole line, "[name] ", as the chat box is to show it.
+        if (auto* const edit = Find<Ctl2D::CCtlEdit>("ChatEdit")) {
+            edit->GetTextEngine()->SetText(whisper.c_str());
+        }
     }
     if (!m_infoDlg->IsClosed()) {
         return;

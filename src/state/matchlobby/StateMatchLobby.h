@@ -164,6 +164,7 @@ private:
     void     HandToDialogs(CMsg& msg);
     void     OnOutTransitionEnd(Ctl2D::ICtlEffect* effect);
     void     OnHelpClick();
+    void     OnChatTabClick(int32_t tab);  // 0 channel, 1 friends, 2 family
     void     OnWebButtonClick();
     bool     HasUnreadMail() const;
     uint32_t LocalNow() const;

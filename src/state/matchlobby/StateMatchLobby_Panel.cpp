@@ -37,8 +37,6 @@ namespace {
 constexpr int16_t  PANEL_LEVEL_SUPER    = 196;
 constexpr uint16_t PANEL_MARK_A         = 0xFFFF;
 constexpr uint16_t PANEL_MARK_B         = 0xFFFE;
-constexpr int32_t  PANEL_BADGE_FIRST    = 200000;
-constexpr int32_t  PANEL_BADGE_LAST     = 299999;
 constexpr int32_t  PANEL_MATCH_TEXTS    = 5;
 
 uint32_t ServerNow() {
@@ -135,8 +133,12 @@ void CStateMatchLobby::OnOwnInfoAck() {
     FilterOwnDeviceKeys(*p);
     if (auto* const name = Find<Ctl2D::CCtlLabel>("charname")) {
         name->SetText(std::string(TextOf(p->nickname)));
-        // The super levels' name stands out; the label has no outline colour to carry it.
-        name->SetTextColour(p->level >= PANEL_LEVEL_SUPER ? COLOUR_HIGH_LEVEL : COLOUR_PRESENT);
+        // White on its edge: the super levels' edge is orange, the others keep the layout's.
+        if (p->level >= PANEL_LEVEL_SUPER) {
+            name->m_outlineColour = COLOUR_HIGH_LEVEL;
+        }
+        name->m_textStyle = Ctl2D::CCtlLabel::TEXT_STYLE_OUTLINE;
+        name->SetTextColour(COLOUR_PRESENT);
     }
     SetPanelLabel("charlevel", PanelLevelText(p->level));
     FillPanelMoney(*p);
@@ -296,12 +298,8 @@ void CStateMatchLobby::OnItemPanelAck() {
         send->SetTipText(LoudspeakerTooltip(*local));
     }
     if (m_allUsers != nullptr && m_allUsers->GetItemCount() > 0) {
-        const int32_t badge = local->useSlots[1].code;
-        char          picture[48];
-        std::snprintf(picture, sizeof picture, "Item2D_PackUse\\%d.an", badge);
-        SetPlayerCellPicture(
-            *m_allUsers, 0, 4,
-            badge >= PANEL_BADGE_FIRST && badge <= PANEL_BADGE_LAST ? picture : PIC_NO_BADGE);
+        const std::string badge = BadgePicture(local->useSlots[1].code);
+        SetPlayerCellPicture(*m_allUsers, 0, 4, badge.empty() ? PIC_NO_BADGE : badge.c_str());
     }
     if (m_mailDlg != nullptr || m_itemDlg != nullptr) {
         return;  // the prompts wait for a quiet screen

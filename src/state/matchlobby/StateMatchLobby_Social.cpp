@@ -20,6 +20,7 @@
 #include "dialog/mail/MailDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/family/FamilyMgr.h"
+#include "gamedata/item/DressTables.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/PlayerNotices.h"
@@ -82,6 +83,14 @@ Ctl2D::CCtl3StateButton* MatchTab(int32_t tab) {
 }
 
 }  // namespace
+
+std::string matchlobby::BadgePicture(int32_t badge) {
+    if (badge < MATCH_BADGE_FIRST || badge > MATCH_BADGE_LAST) {
+        return {};
+    }
+    const std::string& icon = FindDressInfo(badge).pictureName;
+    return icon.empty() ? std::string() : "Item2D_PackUse\\" + icon;
+}
 
 void CStateMatchLobby::BindUserLists() {
     m_allUsers  = Find<Ctl2D::CCtlReportList>("AllUserList");
@@ -160,11 +169,9 @@ void CStateMatchLobby::FillUserRow(Ctl2D::CCtlReportList& list, int32_t row,
                                    const CPlayerInfo& player, bool allUsers) const {
     const std::string name(TextOf(player.nickname));
     SetNameCell(name, row, 4, list, IsHighLevel(player.level) ? COLOUR_HIGH_LEVEL : 0);
-    const int32_t badge = player.useSlots[1].code;
-    if (allUsers && badge >= MATCH_BADGE_FIRST && badge <= MATCH_BADGE_LAST) {
-        char picture[48];
-        std::snprintf(picture, sizeof picture, "Item2D_PackUse\\%d.an", badge);
-        SetPlayerCellPicture(list, row, 4, picture);
+    const std::string badge = allUsers ? BadgePicture(player.useSlots[1].code) : std::string();
+    if (!badge.empty()) {
+        SetPlayerCellPicture(list, row, 4, badge.c_str());
     } else if (player.inputDevice == INPUT_DEVICE_MAT) {
         SetPlayerCellPicture(list, row, 4, PIC_MAT);
     } else if (allUsers) {
@@ -254,10 +261,9 @@ void CStateMatchLobby::OnChannelEnterAck(CMsg& msg) {
     }
     for (Ctl2D::CCtlReportList* const list : {m_friends, m_blacklist}) {
         if (const int32_t row = FindPlayerRow(list, key); row >= 0) {
+            // A friend or a blacklisted player coming in shows white, whatever the level.
             FillUserRow(*list, row, *player, false);
-            if (!IsHighLevel(player->level)) {
-                list->SetCellColor(row, 4, COLOUR_PRESENT);
-            }
+            list->SetCellColor(row, 4, COLOUR_PRESENT);
         }
         if (list == m_friends) {
             RefreshFamilyList();

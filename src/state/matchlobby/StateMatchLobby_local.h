@@ -35,4 +35,8 @@ using hall::Send;
 using hall::Show;
 using layerctl::ShowEnable;
 
+// The name column's picture of a badge (200000..299999): its icon as the dress table names it,
+// under "Item2D_PackUse\"; any other code, or one the table lacks, gives null.
+std::string BadgePicture(int32_t badge);
+
 }  // namespace matchlobby

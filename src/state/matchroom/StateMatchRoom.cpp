@@ -4,6 +4,9 @@
 
 #include "state/matchroom/StateMatchRoom.h"
 
+#include <algorithm>
+
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlChatBubble.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
@@ -69,6 +72,18 @@ constexpr const char* MATCH_MODES[]  = {"普通模式", "反键模式", "激战�
 constexpr const char* DIRECTIONS[]   = {"向上", "倾斜", "向下"};
 constexpr int32_t     LOADING_RIGHT  = 2;
 constexpr int32_t     LOADING_BOTTOM = 8;
+// The labels' edges: colour and style.
+constexpr uint32_t    CAPTION_EDGE        = 0xFF1263A1;
+constexpr uint32_t    MODE_EDGE           = 0xFFFFFEDA;
+constexpr uint32_t    BANNER_EDGE         = 0xFF335400;
+constexpr uint32_t    STAGE_ROOMNAME_EDGE = 0xFF920052;
+constexpr uint32_t    STAGE_DIRECTION_EDGE = 0xFF593E0A;
+constexpr uint32_t    TAG_EDGE            = 0xFF000000;
+constexpr uint32_t    TAG_TITLE_EDGE      = 0xFF2B2B2B;
+constexpr uint32_t    CHAT_EDGE           = 0xFF373737;
+constexpr int32_t     EDGE_THIN           = 1;
+constexpr int32_t     EDGE_OUTLINE        = 2;
+constexpr int32_t     EDGE_SHADOW         = 3;
 
 // The frame order of the sub-dialogs, and the order Escape closes them in.
 constexpr MatchDialog ESCAPE_ORDER[] = {
@@ -288,6 +303,33 @@ void CStateMatchRoom::BindControls() {
         }
     }
     Show("Cairen", false);  // the stage room's, and hidden there too
+    for (const char* list : {"ChatList", "FriendChatList", "FamilyChatList"}) {
+        SetLabelEdge(list, CHAT_EDGE, EDGE_THIN);
+    }
+    BindDirectionList();
+}
+
+// The note-direction list: one item a direction, in the order of the stored choice.
+void CStateMatchRoom::BindDirectionList() {
+    auto* const list = Find<Ctl2D::CCtlComboButton>("chose_list");
+    if (list == nullptr) {
+        return;
+    }
+    const std::vector<Ctl2D::CCtlButton*>& items = list->GetItems();
+    for (size_t i = 0; i < items.size() && i < std::size(DIRECTIONS); ++i) {
+        items[i]->SetText(Gbk(DIRECTIONS[i]));
+        if (m_stage) {
+            SetLabelEdge(items[i], STAGE_DIRECTION_EDGE, EDGE_OUTLINE);
+        }
+    }
+    list->ShowItems(static_cast<uint32_t>(std::min(items.size(), std::size(DIRECTIONS))));
+    const std::weak_ptr<CStateMatchRoom* const> alive = m_alive;
+    list->m_onMemberClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+        [alive](Ctl2D::CCtlEventSink*, int32_t index) {
+            if (const auto room = alive.lock()) {
+                (*room)->OnNoteDirectionChosen(index);
+            }
+        }));
 }
 
 void CStateMatchRoom::ShowEntryLabels() {
@@ -299,8 +341,19 @@ void CStateMatchRoom::ShowEntryLabels() {
     SetLabelText("channelnum", room.m_channelName);
     SetLabelText("roomid", std::to_string(room.m_roomNumber));
     SetLabelText("roomname", room.m_roomName);
+    for (const char* caption : {"servername", "channelnum", "roomid"}) {
+        SetLabelEdge(caption, CAPTION_EDGE, EDGE_OUTLINE);
+    }
+    if (m_stage) {
+        SetLabelEdge("roomname", STAGE_ROOMNAME_EDGE, EDGE_THIN);
+    }
+    if (auto* const banner = Find<Ctl2D::CCtlLabel>("MusicName")) {
+        banner->SetLayoutMode(Ctl2D::CCtlLabel::EFFECT_MARQUEE);
+        SetLabelEdge(banner, BANNER_EDGE, EDGE_THIN);
+    }
     for (int32_t i = 0; i < 4; ++i) {
         SetLabelText(Named("matchmode%d", i), Gbk(MATCH_MODES[i]));
+        SetLabelEdge(Named("matchmode%d", i), MODE_EDGE, EDGE_OUTLINE);
         // The stage room has no mode labels; a mode past the four shows none.
         Show(Named("matchmode%d", i), !m_stage && room.m_matchGameMode == i);
     }
@@ -350,6 +403,9 @@ void CStateMatchRoom::CreateTags() {
         tag.name   = label(tag.window.get(), {-50, -50, 50, 0});
         tag.level  = label(tag.window.get(), {-50, -35, 50, 15});
         tag.title  = label(tag.window.get(), {-50, -65, 50, -15});
+        SetLabelEdge(tag.name, TAG_EDGE, EDGE_SHADOW);
+        SetLabelEdge(tag.level, TAG_EDGE, EDGE_SHADOW);
+        SetLabelEdge(tag.title, TAG_TITLE_EDGE, EDGE_THIN);
         tag.emblem = picture(tag.window.get(), {-50, -20, -30, 0}, "Room\\", "empty.an");
         for (size_t tip = 0; tip < tag.tips.size(); ++tip) {
             tag.tips[tip] = picture(tag.window.get(), TIP_RECTS[tip], "Room\\", "empty.an");

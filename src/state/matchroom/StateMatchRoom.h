@@ -229,6 +229,7 @@ private:
     void     PlaySound(int32_t index) const;
     bool     IsOwnSpectator() const;
     void     BindControls();
+    void     BindDirectionList();
     void     ShowEntryLabels();
     void     CreateTags();
     void     BuildStage();

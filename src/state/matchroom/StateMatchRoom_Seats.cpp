@@ -45,7 +45,8 @@ namespace {
 constexpr uint16_t LEVEL_NONE          = 0xFFFF;
 constexpr uint8_t  FIRST_GROUP_END     = 140;  // the match room knows the titles below it
 constexpr uint32_t TITLE_COLOUR_WORN   = 0xFFFF7487u;
-constexpr uint32_t TITLE_OUTLINE_WORN  = 0xFF6D001Au;
+constexpr uint32_t TITLE_EDGE_WORN     = 0xFF6D001Au;
+constexpr int32_t  TITLE_EDGE_STYLE    = 1;
 constexpr int32_t  PLANT_TIP_FRAMES[4] = {1, 0, 3, 2};
 
 constexpr Vec3 SPECTATOR_POINTS[11] = {
@@ -475,18 +476,21 @@ void CStateMatchRoom::ShowTagTitle(int32_t seat, const CPlayerInfo& player, bool
     const MatchRoomTitle builtIn = MatchRoomBuiltInTitle(player.titleByte, m_stage || allGroups);
     std::string          title   = builtIn.text != nullptr ? Gbk(builtIn.text) : std::string();
     uint32_t             titleColour = builtIn.colour;
-    uint32_t             outline     = builtIn.outline;
+    uint32_t             titleEdge   = builtIn.outline;
     if (player.titleByte != 0 && player.titleByte != 255) {
         const CHonourTitle honour(&player, 0x7FFFFFFF);
         if (const HonourTitleRow* const worn = honour.GetWornTitle()) {
             title       = worn->title;
             titleColour = TITLE_COLOUR_WORN;
-            outline     = TITLE_OUTLINE_WORN;
+            titleEdge   = TITLE_EDGE_WORN;
         }
+    }
+    // A title without a group keeps the edge it had.
+    if (titleEdge != 0) {
+        SetLabelEdge(label, titleEdge, TITLE_EDGE_STYLE);
     }
     label->SetText(title);
     label->SetTextColour(titleColour);
-    label->SetOutlineColour(outline);
     label->SetFontHeight(14);
     // An empty label still holds its place over the nickname; without a title it goes.
     label->Show(!title.empty());

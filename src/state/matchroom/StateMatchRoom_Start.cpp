@@ -235,11 +235,6 @@ void CStateMatchRoom::BindStartControls() {
             list->Show(!list->IsShownFlag());
         }
     });
-    // The sample's list holds the upward and the downward direction.
-    bind("disabble",
-         [](CStateMatchRoom* room, Ctl2D::CCtlEventSink*) { room->OnNoteDirectionChosen(0); });
-    bind("revdis",
-         [](CStateMatchRoom* room, Ctl2D::CCtlEventSink*) { room->OnNoteDirectionChosen(2); });
     OnSongChangeAck();
     ClearTeamButtons();
     SetTeam(0);

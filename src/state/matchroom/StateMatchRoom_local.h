@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "2DControl/CtlLabel.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "state/hall/StateCommunityHall_local.h"
 
@@ -28,6 +29,18 @@ constexpr Vec3     ROOM_CAMERA_EYE{0.0f, 65.0f, -240.0f};
 constexpr Vec3     ROOM_CAMERA_TARGET{0.0f, 20.0f, 200.0f};
 constexpr uint8_t  OWN_CLOTHES     = 255;
 constexpr uint8_t  OWN_CLOTHES_TOO = 254;
+
+// The edge of a control's text (a label's, a list's lines): its colour and the style (1 to 3)
+// the font draws it in; a missing control is skipped.
+inline void SetLabelEdge(Ctl2D::CCtlStatic* control, uint32_t colour, int32_t style) {
+    if (control != nullptr) {
+        control->m_outlineColour = colour;
+        control->m_textStyle     = style;
+    }
+}
+inline void SetLabelEdge(const std::string& name, uint32_t colour, int32_t style) {
+    SetLabelEdge(Find<Ctl2D::CCtlStatic>(name), colour, style);
+}
 
 // A modal window (a box, or a dialog that holds the screen) takes the keys and the picks.
 inline bool ModalOpen() {

@@ -26,6 +26,7 @@
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/chat/ChatSysMgr.h"
+#include "gamedata/item/DressTables.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -145,13 +146,14 @@ protected:
     static CMsg UserList(uint8_t closed) {
         return MsgWriter(MSG_CHANNEL_USERS).i32(0).u8(closed).Get();
     }
-    static CMsg Entered(const std::string& name, uint8_t device, uint16_t level = 12) {
+    static CMsg Entered(const std::string& name, uint8_t device, uint16_t level = 12,
+                        int32_t badge = 0) {
         return MsgWriter(MSG_CHANNEL_USER_ENTER)
             .str(name)
             .u16(level)
             .u8(1)
             .u8(device)
-            .i32(0)  // badge
+            .i32(badge)
             .i32(0)  // intimacy
             .Get();
     }
@@ -357,6 +359,12 @@ TEST_F(MatchLobby, FriendsLeavingGreyAndRepliesMoveNamesBetweenLists) {
     EXPECT_EQ(List("FriendList")->GetRowData(0)->cells[4].colour,
               CStateMatchLobby::COLOUR_FRIEND_AWAY);
 
+    // A friend of a super level coming into the channel shows white in the friend list.
+    Deliver(Entered("away", 1, 196));
+    ASSERT_EQ(Rows("FriendList"), (std::vector<std::string>{"pal", "away"}));
+    EXPECT_EQ(List("FriendList")->GetRowData(1)->cells[4].colour, CStateMatchLobby::COLOUR_PRESENT);
+    EXPECT_EQ(Cell("FriendList", 1, 2), "S1");
+
     Deliver(Names(MSG_BLACKLIST, {"foe"}));
     Deliver(NameResult(MSG_FRIEND_ADDED, "foe", 0));
     EXPECT_TRUE(Rows("BlackList").empty());
@@ -446,6 +454,80 @@ TEST_F(MatchLobby, TheOwnPanel) {
     EXPECT_EQ(Text("charwinrate"), "0.00%");
     EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlProgressBar>("exp_progress")->GetPos(), 0)
         << "the top level has no next threshold";
+    // The name is white on an orange edge at the super levels.
+    const auto* const name = m_ui.FindControlAs<Ctl2D::CCtlLabel>("charname");
+    EXPECT_EQ(name->GetTextColour(), CStateMatchLobby::COLOUR_PRESENT);
+    EXPECT_EQ(name->GetOutlineColour(), CStateMatchLobby::COLOUR_HIGH_LEVEL);
+}
+
+// The chat's mode buttons are tabs: each shows its own list, and only that one.
+TEST_F(MatchLobby, TheChatModeButtonsShowTheirLists) {
+    Enter(CHANNEL_KIND_MATCH);
+    const char* const tabs[]  = {"chatmode", "friendchatmode", "Familychatmode"};
+    const char* const lists[] = {"AllChatList", "FriendChatList", "FamilyChatList"};
+    const auto shownList = [&]() {
+        std::string shown;
+        for (int i = 0; i < 3; ++i) {
+            if (Shown(lists[i]) && !m_ui.FindControl(lists[i])->IsDisabled()) {
+                shown += lists[i];
+            }
+            EXPECT_EQ(Check(tabs[i])->IsChecked(), Shown(lists[i])) << tabs[i];
+        }
+        return shown;
+    };
+    EXPECT_EQ(shownList(), "AllChatList");
+    for (const int tab : {1, 2, 0}) {
+        SCOPED_TRACE(tabs[tab]);
+        Click(tabs[tab]);
+        EXPECT_EQ(shownList(), lists[tab]);
+    }
+}
+
+// Leaving takes the call pop-up with its pictures.
+TEST_F(MatchLobby, ExitTakesTheCallPopupAway) {
+    Enter(CHANNEL_KIND_MATCH);
+    m_states.SetPopup(IStateMgrHost::POPUP_SLOTS - 1, std::make_unique<CDialogBase>());
+    m_lobby->Exit();
+    EXPECT_EQ(m_states.GetPopup(IStateMgrHost::POPUP_SLOTS - 1), nullptr);
+}
+
+// A badge in the name column is the icon the dress table names for it; a badge the table lacks
+// shows no badge.
+TEST_F(MatchLobby, ABadgeShowsTheIconTheDressTableNames) {
+    LoadDressTableText("202003 rose_badge.an\n");
+    Enter(CHANNEL_KIND_MATCH);
+    Deliver(Entered("rose", 1, 12, 202003));
+    Deliver(Entered("plain", 1, 12, 202004));
+    const auto picture = [this](const std::string& name) {
+        const int32_t row = FindPlayerRow(List("AllUserList"), name);
+        return row >= 0 ? List("AllUserList")->GetRowData(row)->cells[4].controlPicture
+                        : std::string("no row");
+    };
+    EXPECT_EQ(picture("rose"), "Item2D_PackUse\\rose_badge.an");
+    EXPECT_EQ(picture("plain"), CStateMatchLobby::PIC_NO_BADGE);
+    ClearDressTables();
+}
+
+// The information dialog's whisper puts its line into the chat box as it hands it.
+TEST_F(MatchLobby, TheInformationDialogsWhisperFillsTheChatBoxOnce) {
+    Install("PlayerInformationDlg/PlayerInformationDlg_man.xml");
+    Install("PlayerInformationDlg/PopMenu.xml");
+    Enter(CHANNEL_KIND_MATCH);
+    Deliver(Entered("Kid", 1));
+    List("AllUserList")->m_onRowRightDown.Invoke(List("AllUserList"),
+                                                  FindPlayerRow(List("AllUserList"), "Kid"));
+    Click("PopBtn_Info");
+    ASSERT_NE(m_lobby->GetInformationDlg(), nullptr);
+    for (int i = 0; i < 10 && !m_lobby->GetInformationDlg()->IsCreated(); ++i) {
+        Step();
+    }
+    ASSERT_TRUE(m_lobby->GetInformationDlg()->IsCreated());
+    Check("Dialog")->SetChecked(true);
+    Click("Dialog");
+    Check("Dialog")->SetChecked(true);
+    Step();
+    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    EXPECT_EQ(std::string(chat->GetTextEngine()->GetText()), "[Kid] ");
 }
 
 TEST_F(MatchLobby, AnOutingsMoneyBagFillsAFreePlace) {

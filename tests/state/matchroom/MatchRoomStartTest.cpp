@@ -313,12 +313,23 @@ TEST_F(MatchRoomStart, SpeedArrowsAndDirectionStayWithThePlayer) {
     EXPECT_EQ(Text("songname"), " 赛事指定歌曲 ") << "the match names the song, not the room";
     EXPECT_EQ(Text("songspeed"), "8.0");
 
+    // The list offers the three directions, each on a shown item the pointer can reach.
     Click("chose");
     EXPECT_TRUE(Shown("chose_list"));
-    Click("revdis");
+    const char* const directions[] = {"向上", "倾斜", "向下"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string item = "chose_list_" + std::to_string(i);
+        EXPECT_EQ(Text(item), directions[i]);
+        EXPECT_TRUE(Shown(item) && !m_ui.FindControl(item)->IsDisabled()) << item;
+    }
+    Click("chose_list_2");
     EXPECT_EQ(m_config.GetNoteDirection(), 2);
     EXPECT_EQ(Text("CurChose"), "向下");
     EXPECT_FALSE(Shown("chose_list"));
+    Click("chose");
+    Click("chose_list_1");
+    EXPECT_EQ(m_config.GetNoteDirection(), 1);
+    EXPECT_EQ(Text("CurChose"), "倾斜");
     EXPECT_TRUE(m_net->sent.empty()) << "kept for play, never sent";
 }
 

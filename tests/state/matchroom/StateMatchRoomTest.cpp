@@ -282,6 +282,67 @@ TEST_F(MatchRoom, OnlyTheRoomsMatchModeLabelShows) {
     }
 }
 
+// The captions, the mode labels and the banner are drawn on their edges; the stage room edges
+// its room name too.
+TEST_F(MatchRoom, TheRoomsLabelsStandOnTheirEdges) {
+    struct Edge {
+        const char* label;
+        uint32_t    colour;  // 0: the layout's, no style
+        int32_t     style;
+    };
+    const struct {
+        bool              stage;
+        std::vector<Edge> edges;
+    } cases[] = {
+        {false,
+         {{"servername", 0xFF1263A1u, 2},
+          {"channelnum", 0xFF1263A1u, 2},
+          {"roomid", 0xFF1263A1u, 2},
+          {"matchmode0", 0xFFFFFEDAu, 2},
+          {"MusicName", 0xFF335400u, 1},
+          {"ChatList", 0xFF373737u, 1},
+          {"FamilyChatList", 0xFF373737u, 1},
+          {"roomname", 0, 0}}},
+        {true,
+         {{"servername", 0xFF1263A1u, 2},
+          {"roomname", 0xFF920052u, 1},
+          {"chose_list_2", 0xFF593E0Au, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage ? "stage" : "match");
+        Enter(c.stage);
+        for (const Edge& e : c.edges) {
+            SCOPED_TRACE(e.label);
+            const auto* const control = m_ui.FindControlAs<Ctl2D::CCtlStatic>(e.label);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(control->m_textStyle != 0 ? control->m_outlineColour : 0, e.colour);
+            EXPECT_EQ(control->m_textStyle, e.style);
+        }
+        EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName")->GetLayoutMode(),
+                  Ctl2D::CCtlLabel::EFFECT_MARQUEE);
+        m_state.reset();
+    }
+}
+
+// A tag's name and level stand on a black shadow; its title on the edge of the title's group.
+TEST_F(MatchRoom, NameTagsAreEdgedAndTitlesTakeTheirGroupsEdge) {
+    m_seats[0].titleByte = 100;  // the dancers' group
+    m_seats[1].titleByte = 120;  // the stars' group
+    Enter();
+    for (const int32_t seat : {0, 1}) {
+        SCOPED_TRACE(seat);
+        for (const int32_t which : {0, 1}) {
+            const Ctl2D::CCtlLabel* const label = m_state->GetTagLabel(seat, which);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->GetOutlineColour(), 0xFF000000u);
+            EXPECT_EQ(label->m_textStyle, 3);
+        }
+        EXPECT_EQ(m_state->GetTagLabel(seat, 2)->m_textStyle, 1);
+    }
+    EXPECT_EQ(m_state->GetTagLabel(0, 2)->GetOutlineColour(), 0xFF001E8Cu);
+    EXPECT_EQ(m_state->GetTagLabel(1, 2)->GetOutlineColour(), 0xFF6D001Au);
+}
+
 TEST_F(MatchRoom, NeitherTheLeaveButtonNorBackLeaves) {
     Enter();
     Step();
