@@ -342,17 +342,22 @@ TEST_F(StateLobbySel, TheTutorialsProgressOpensTheLessonDialog) {
 TEST_F(StateLobbySel, TheFirstVisitsHelpLeadsToTheQuestionThenANewPlayerMakesACharacter) {
     Install("LobbyselHelp/LobbyselHelp.xml");
     Install("NewPlayerDlg/NewPlayerDlg.xml");
+    Install("TeachingDlg/TeachingDlg.xml");
     struct Case {
         uint8_t help;
         uint8_t hasCharacter;
+        uint8_t lessons;  // the furthest lesson the login left
     };
-    for (const Case c : {Case{1, 1}, Case{1, 0}, Case{0, 0}, Case{0, 1}}) {
-        SCOPED_TRACE(std::to_string(c.help) + " " + std::to_string(c.hasCharacter));
+    for (const Case c : {Case{1, 1, 255}, Case{1, 0, 255}, Case{0, 0, 255}, Case{0, 1, 255},
+                         Case{0, 1, 2}, Case{1, 1, 3}}) {
+        SCOPED_TRACE(std::to_string(c.help) + " " + std::to_string(c.hasCharacter) + " " +
+                     std::to_string(c.lessons));
         CSecurityPassword& password = CSecurityPassword::GetInstance();
         password.ResetSession();
         password.m_hasPassword   = 1;
         m_config.m_showLobbySelectHelp = c.help;
         m_config.m_hasCharacter        = c.hasCharacter;
+        m_config.m_stateBytes[2]       = c.lessons;
         Enter();
         EXPECT_EQ(m_config.m_showLobbySelectHelp, 0) << "once a run";
         ASSERT_EQ(m_sel->GetHelpDialog() != nullptr, c.help != 0);
@@ -373,7 +378,10 @@ TEST_F(StateLobbySel, TheFirstVisitsHelpLeadsToTheQuestionThenANewPlayerMakesACh
             EXPECT_EQ(password.m_askBoxOpen, 1) << "the list asks at once";
         }
         ASSERT_EQ(m_sel->GetNewPlayerDialog() != nullptr, c.hasCharacter == 0);
+        // A player with a character who has not passed the first lessons is offered them.
+        EXPECT_EQ(m_sel->GetTutorialDialog() != nullptr, c.hasCharacter != 0 && c.lessons < 4);
         if (c.hasCharacter == 0) {
+            EXPECT_EQ(m_config.m_stateBytes[2], 0) << "a new character starts at lesson 0";
             // Only the server's answer ends it; then the tutorial's progress is asked for.
             for (int frame = 0; frame < 40; ++frame) {
                 Step(50);
@@ -386,7 +394,7 @@ TEST_F(StateLobbySel, TheFirstVisitsHelpLeadsToTheQuestionThenANewPlayerMakesACh
             }
             EXPECT_EQ(m_sel->GetNewPlayerDialog(), nullptr);
             EXPECT_EQ(m_config.m_hasCharacter, 1);
-            EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_TUTORIAL_REQUEST});
+            EXPECT_NE(m_sel->GetTutorialDialog(), nullptr) << "the lessons follow at once";
         }
         m_sel.reset();
         m_ui.StopFade();
