@@ -36,6 +36,14 @@ constexpr std::array<std::pair<const char*, const char*>, 4> LOBBY_TABS = {{
     {"BlacklistButton", "BlackList"},
 }};
 
+constexpr std::array<std::pair<const char*, const char*>, 5> LOBBY_TIPS = {{
+    {"Pet", "伙伴"},
+    {"returnlubbysel", "返回"},
+    {"BroadStationClose", "关闭电台"},
+    {"help", "帮助"},
+    {"setting", "选项"},
+}};
+
 uint32_t FrameNow() {
     return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
                ? g_pInstanceMgr->GetLocalTime()->GetTime()
@@ -123,6 +131,9 @@ void CStateLobby::BindFrame() {
                     OnListTabClick(sender);
                 }));
         }
+    }
+    for (const auto& [name, tip] : LOBBY_TIPS) {
+        SetUIControlTip(name, Gbk(tip));
     }
     ShowFriendNotice();
     ShowExpression(nullptr);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlTip.h"
 #include "2DControl/CtlTextList.h"
 #include "MsgWriter.h"
 #include "OwnItemMessages.h"
@@ -1723,5 +1724,19 @@ TEST_F(StateLobbyNotices, ThePetsMoodBubbleCyclesThroughItsSteps) {
         EXPECT_EQ(Shown("expre"), c.face);
         EXPECT_EQ(GbkToUtf8(Text("labeltext")), c.text);
         m_lobby.reset();
+    }
+}
+
+TEST_F(StateLobby, TheButtonsTellWhatTheyDoOnHover) {
+    Install("Tips/sample.xml");
+    Enter();
+    const char* const tips[][2] = {{"Pet", "伙伴"},       {"returnlubbysel", "返回"},
+                                   {"BroadStation", "打开电台"}, {"BroadStationClose", "关闭电台"},
+                                   {"help", "帮助"},       {"setting", "选项"}};
+    for (const auto& [name, tip] : tips) {
+        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_NE(control->GetTipWindow(), nullptr) << name;
+        EXPECT_EQ(GbkToUtf8(control->GetTipWindow()->GetText()), tip) << name;
     }
 }
