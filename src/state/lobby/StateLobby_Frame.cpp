@@ -8,6 +8,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
 #include "dialog/IUIHost.h"
@@ -132,6 +133,13 @@ void CStateLobby::BindFrame() {
                 }));
         }
     }
+    // A click on a chat line whispers to whoever wrote it.
+    for (const char* name : {"AllChatList", "FriendChatList"}) {
+        if (auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(LobbyControl(name))) {
+            list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+                [this](Ctl2D::CCtlEventSink*, int32_t row) { OnChatLineClick(row); }));
+        }
+    }
     for (const auto& [name, tip] : LOBBY_TIPS) {
         SetUIControlTip(name, Gbk(tip));
     }
@@ -192,6 +200,24 @@ void CStateLobby::OnListTabClick(Ctl2D::CCtlEventSink* sender) {
             shown->Show(chosen);
             shown->Enable(chosen);
         }
+    }
+}
+
+void CStateLobby::OnChatLineClick(int32_t row) {
+    auto* const all     = dynamic_cast<Ctl2D::CCtlListCtrl*>(LobbyControl("AllChatList"));
+    auto* const friends = dynamic_cast<Ctl2D::CCtlListCtrl*>(LobbyControl("FriendChatList"));
+    // The friends' lines answer only while they stand in the place of everyone's.
+    const Ctl2D::CCtlListCtrl* const shown =
+        all != nullptr && all->IsDisabled() && friends != nullptr && !friends->IsDisabled()
+            ? friends
+            : all;
+    if (shown == nullptr) {
+        return;
+    }
+    const std::string        tag   = shown->GetItemKey(row);
+    const CPlayerInfo* const local = LocalPlayerRecord();
+    if (!tag.empty() && (local == nullptr || tag != TextOf(local->nickname))) {
+        Whisper("[" + tag + "] ");
     }
 }
 

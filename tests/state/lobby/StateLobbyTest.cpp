@@ -18,6 +18,7 @@
 #include "OwnItemMessages.h"
 #include "RoomListMessages.h"
 #include "StateScreenFixture.h"
+#include "dialog/ChatListView.h"
 #include "dialog/PlayerListCells.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/OptionDlg.h"
@@ -1738,5 +1739,27 @@ TEST_F(StateLobby, TheButtonsTellWhatTheyDoOnHover) {
         ASSERT_NE(control, nullptr) << name;
         ASSERT_NE(control->GetTipWindow(), nullptr) << name;
         EXPECT_EQ(GbkToUtf8(control->GetTipWindow()->GetText()), tip) << name;
+    }
+}
+
+// A click on a chat line whispers to its writer; the own lines and lines without a writer do not.
+TEST_F(StateLobbyNotices, AClickOnAChatLineWhispersToItsWriter) {
+    Enter();
+    auto* const   list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
+    CChatTextList lines(*list);
+    m_chat.AppendLine(&lines, "system", 0xffffffff, nullptr, false);
+    m_chat.AppendLine(&lines, "mine", 0xffffffff, "Me", false);
+    m_chat.AppendLine(&lines, "hello", 0xffffffff, "Ann", false);
+    auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    const struct {
+        int32_t     row;
+        const char* edit;
+    } cases[] = {{0, ""}, {1, ""}, {2, "[Ann] "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        edit->GetTextEngine()->SetText("");
+        const int32_t first = list->GetItemCount() - 3;
+        list->m_onRowClick.Invoke(list, first + c.row);
+        EXPECT_EQ(edit->GetTextEngine()->GetText(), c.edit);
     }
 }
