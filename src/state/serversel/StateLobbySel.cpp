@@ -15,6 +15,7 @@
 #include "dialog/teaching/TeachingDlg.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "gamedata/room/ChannelList.h"
 #include "gamedata/room/RoomData.h"
@@ -692,6 +693,14 @@ void CStateLobbySel::EnterChannel() {
     const uint16_t number = channel->channelIndex;
     enter.WriteData(&serverId, 2).WriteData(&number, 2);
     SelectionSend(enter);
+    // The family screens ask for their lists again when the channel changed.
+    if (g_pFamilyMgr != nullptr) {
+        CFamilyMgr& family = *g_pFamilyMgr;
+        family.m_familyListStale =
+            family.m_lastServer != serverId || family.m_lastChannel != number ? 1 : 0;
+        family.m_lastServer  = serverId;
+        family.m_lastChannel = number;
+    }
     m_entryPending = 1;
     SelectionEnableScreen(false);
 }

@@ -17,6 +17,7 @@
 #include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "state/teaching/StateTeaching.h"
@@ -147,10 +148,19 @@ TEST_F(StateLobbySel, NothingIsChosenOrEnteredBeforeTheLastPartOfTheList) {
     EXPECT_TRUE(Check("Server0")->IsChecked());
     EXPECT_TRUE(Channel(0)->IsChecked());
     EXPECT_EQ(Channel(2)->GetText(), " three");
+    CFamilyMgr family;
+    family.m_lastServer  = 0;
+    family.m_lastChannel = 1;
     m_sel->ChooseChannel(1);
     m_sel->EnterChannel();
     EXPECT_EQ(Entries(), std::vector<uint16_t>{1});
     EXPECT_EQ(m_room.m_channelName, "two");
+    EXPECT_EQ(family.m_familyListStale, 0) << "the channel of the last visit";
+    Deliver(MsgWriter(MSG_CHANNEL_ENTER_REPLY).i32(-1).i32(-3).Get());
+    m_sel->ChooseChannel(2);
+    m_sel->EnterChannel();
+    EXPECT_EQ(family.m_lastChannel, 2u);
+    EXPECT_EQ(family.m_familyListStale, 1) << "another channel";
 }
 
 // The four area labels share one place: none shows before the list says its area, and then only
