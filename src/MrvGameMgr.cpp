@@ -81,6 +81,11 @@ void CMrvGameMgr::Initialize() {
     m_backgroundMgr = std::make_unique<CBackgroundMgr>();
     m_backgroundMgr->Start();
     m_stateMgr = std::make_unique<CStateMgr>();
+    m_stateMgr->m_rebuildCatalogue = [] {
+        if (g_pSysRoot != nullptr) {
+            g_pSysRoot->RebuildItemCatalogue();
+        }
+    };
     m_stateMgr->RegisterRouter();
     m_sceneMgr = std::make_unique<CSceneMgr>();
     m_sceneMgr->ReserveBuckets();

@@ -868,3 +868,11 @@ void CSysRoot::Shutdown() {
     // The partner and monster-hunt managers and the angel badges are released here as they
     // land.
 }
+
+void CSysRoot::RebuildItemCatalogue() {
+    if (m_itemInfoMgr == nullptr) {
+        return;  // not made yet, or already released
+    }
+    m_itemInfoMgr.reset();
+    m_itemInfoMgr = std::make_unique<CItemInfoMgr>();
+}

@@ -121,6 +121,8 @@ public:
     // A quit from outside (a signal, SDL's quit event): nobody is asked; a busy state still
     // finishes first, as a close waits for it.
     void OnQuitRequest();
+    // The item catalogue destroyed and made anew, as every login asks.
+    void RebuildItemCatalogue();
 
     bool        IsActive() const { return m_active != 0; }
     bool        IsStarted() const { return m_started != 0; }

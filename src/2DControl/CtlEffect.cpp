@@ -134,6 +134,12 @@ void CEftAnimation::Stop() {
     m_running = false;
 }
 
+void CEftAnimation::Restart() {
+    m_count = 0;
+    m_index = 0;
+    BeginRun();
+}
+
 void CEftAnimation::SetAnimation(const std::string& name) {
     m_frames = FramesOf(name);
     m_index  = 0;

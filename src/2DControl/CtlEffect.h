@@ -112,6 +112,7 @@ public:
     void        Update() override;
     const char* GetTypeName() const override { return "Animation"; }
     void        Stop() override;
+    void        Restart();  // from the first frame, running
 
     void SetAnimation(const std::string& name);      // the timing goes on
     void SetAnimationFile(const std::string& name);  // also loads a ".an" texture list

@@ -50,9 +50,23 @@ public:
     // The current state as a way to the star agency, null when it is none.
     virtual IStarAgencyDoor* GetStarAgencyDoor() const = 0;
 
+    // The play-time reminder, for the whole run: the last stage told (the result screens'
+    // online-time notices) and when the counted play began.
+    static int32_t& PlayTimeStage() { return s_playTimeStage; }
+    static uint32_t GetPlayTimeStart() { return s_playTimeStart; }
+    static void     SetPlayTimeStart(uint32_t stamp) { s_playTimeStart = stamp; }
+    static void     RestartPlayTimeReminder(uint32_t now) {
+        s_playTimeStage = 0;
+        s_playTimeStart = now;
+    }
+
     int32_t m_hallAction   = 0;  // read by the hall when it starts
     int32_t m_hallPage     = 0;
     uint8_t m_miniGameOpen = 0;  // a plant or worm game holds the player: no requests
+
+private:
+    static inline int32_t  s_playTimeStage = 0;
+    static inline uint32_t s_playTimeStart = 0;
 };
 
 // A dialog the player did not ask for: in line behind the one shown, or at once without a state

@@ -1,5 +1,6 @@
 #include "state/HeadOverlays.h"
 
+#include "2DControl/CtlEffect.h"
 #include "2DControl/UIPicFolder.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"

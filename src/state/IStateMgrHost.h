@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,14 @@ public:
     static void     SetHeartbeatStamp(uint32_t stamp) { s_heartbeatStamp = stamp; }
     static uint32_t GetHeartbeatStamp() { return s_heartbeatStamp; }
 
+    // Every login builds the item catalogue anew; the root that owns it fills this in.
+    void RebuildItemCatalogue() const {
+        if (m_rebuildCatalogue) {
+            m_rebuildCatalogue();
+        }
+    }
+    std::function<void()> m_rebuildCatalogue;
+
     uint32_t m_loginTime        = 0;  // written by the login state with its login request
     uint8_t  m_partnerChallenge = 0;  // the server sent the client into a partner challenge
     int32_t  m_redirectToHall   = 0;  // while set, every request goes to the hall
@@ -61,4 +70,5 @@ public:
 
 protected:
     static inline uint32_t s_heartbeatStamp = 0;
+
 };

@@ -1033,7 +1033,17 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 }
                 break;
             }
-            case Step::Returned:
+            case Step::Returned: {
+                // Back from a first lesson, the selection offers the lessons again: declined.
+                const auto* const         selection = Current<CStateLobbySel>();
+                const CTeachingDlg* const offered =
+                    selection != nullptr ? selection->GetTutorialDialog() : nullptr;
+                if (offered != nullptr) {
+                    if (offered->IsOpened() && settled > 2) {
+                        ClickControl("Close");
+                    }
+                    break;
+                }
                 if (SelectionReady(settled) && g_pStateMgr->GetPreviousId() == STATE_TEACHING) {
                     // The pointer then leaves the button for the sky: an area of the square
                     // under it would light up when the square takes the pointer.
@@ -1042,6 +1052,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     step = Step::Hall;
                 }
                 break;
+            }
             case Step::Hall:
                 if (settledOn(HallSquareArrived() && settled > 0) &&
                     capture(SCREEN_HALL, Step::FamilyMenu)) {

@@ -130,12 +130,15 @@ end
 -- The room-list lobby's requests as it enters, in order.
 function expect_lobby_entry()
   expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)
+  expect(MSG.REWARD_CHECK, function(m) m:done() end)
   expect(MSG.CHANNEL_USERS_REQUEST, function(m) m:done() end)
   expect(MSG.ROOM_LIST_REQUEST, function(m) m:done() end)
   expect(MSG.FRIEND_LIST_REQUEST, function(m) m:done() end)
+  expect(MSG.SERVER_CONFIG_REQUEST)  -- the stored configuration's tag and number
   expect(MSG.ACT_PRIZE_REQUEST, function(m) m:string("tag", "") m:done() end)
   expect(MSG.ACTIVITY_FLAG_REQUEST, function(m) m:done() end)
   expect(MSG.ACT_PROGRESS_REQUEST, function(m) m:done() end)
+  expect(MSG.BLACKLIST_REQUEST, function(m) m:done() end)
   expect(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
 end
 

@@ -12,6 +12,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/IStateHost.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/statis/StatisticDlg_local.h"
 #include "gamedata/GameLinks.h"
@@ -49,8 +50,6 @@ constexpr const char* ONLINE_NOTICES[] = {
     "您累计在线时间已满1小时",
 };
 
-// The last quarter-hour count a notice was shown for, for the whole run and both screens.
-int32_t s_lastNoticeQuarter = 0;
 
 }  // namespace
 
@@ -183,7 +182,8 @@ uint32_t StatisNameColour(uint8_t colour) {
 }
 
 int32_t StatisOnlineNotice(uint32_t minutes) {
-    return CStatisticDlg::OnlineNoticeKind(minutes, &s_lastNoticeQuarter);
+    // The last quarter-hour count told, for the whole run: the login's reminder restarts it.
+    return CStatisticDlg::OnlineNoticeKind(minutes, &IStateHost::PlayTimeStage());
 }
 
 bool StatisStepNotice(int32_t kind, uint32_t start, uint32_t now) {

@@ -128,7 +128,7 @@ public:
 
     uint32_t                      m_lastServer      = 0;
     uint32_t                      m_lastChannel     = 0;
-    uint8_t                       m_familyListStale = 0;
+    uint8_t                       m_familyListStale = 0;  // the last entered channel changed
     int32_t                       m_topFamilyId     = -1;
     std::string                   m_topFamilyName;
     std::string                   m_topFamilyChief;

@@ -215,11 +215,13 @@ CPlayerInfo* CPlayerInfoMgr::UpdateKnownPlayerFlags(CMsg& msg) {
 }
 
 bool CPlayerInfoMgr::TakePetStatusTurn(uint32_t now, uint32_t period) {
+    // Right after a login no request has gone yet: the first turn does not wait.
+    const bool first = m_periodicRefresh != 0 && m_lastPetStatusRequestMs == 0;
     if (m_localPlayer == nullptr || m_localPlayer->GetCarriedPet() == nullptr ||
-        ClockElapsed(m_lastPetStatusRequestMs, now) <= period) {
+        (!first && ClockElapsed(m_lastPetStatusRequestMs, now) <= period)) {
         return false;
     }
-    m_lastPetStatusRequestMs = now;
+    m_lastPetStatusRequestMs = now == 0 ? 1 : now;
     return true;
 }
 

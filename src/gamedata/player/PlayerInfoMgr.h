@@ -147,6 +147,12 @@ public:
     // ask every minute, the others every five).
     static constexpr uint32_t PET_STATUS_PERIOD_MS = 300000;
     bool TakePetStatusTurn(uint32_t now, uint32_t period = PET_STATUS_PERIOD_MS);
+    // The login switches the refresh on with no last request, so the first turn is at once.
+    void StartPeriodicRefresh() {
+        m_periodicRefresh        = 1;
+        m_lastPetStatusRequestMs = 0;
+    }
+    bool IsPeriodicRefreshOn() const { return m_periodicRefresh != 0; }
 
     // --- missions and house tasks ---
     void             ResetMissionSlots();
@@ -250,6 +256,7 @@ public:
     uint32_t    m_cabinetCount           = 0;  // items in the house cabinet: the level tasks
     uint8_t     m_afterLogin             = 0;
     uint32_t    m_lastPetStatusRequestMs = 0;  // the last 11018
+    uint8_t     m_periodicRefresh        = 0;  // set by the login reply
     int32_t     m_markedItemCount        = 0;
     int32_t     m_firstItemListValue     = 0;  // the first value of the item list 7018
     uint8_t     m_bossNotice             = 1;

@@ -458,11 +458,11 @@ int CSongListMgr::GetKxRowIndex(const KxRow* row) const {
 
 // --- messages -----------------------------------------------------------------------------------
 
-void CSongListMgr::SendConfigRequest() const {
+void CSongListMgr::SendConfigRequest(int32_t sendFlag) const {
     CMsg msg(MSG_SERVER_CONFIG_REQUEST);
     msg << std::string(m_tag);
     msg.WriteData(&m_version, 4);
-    GameSend(msg, 0);
+    GameSend(msg, sendFlag);
 }
 
 void CSongListMgr::OnConfigChunk(CMsg& msg) {

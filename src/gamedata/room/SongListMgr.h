@@ -205,7 +205,7 @@ public:
     // Parses a deciphered body; false (nothing kept) when it is not a whole configuration.
     bool LoadConfigBody(std::span<const uint8_t> body);
 
-    void SendConfigRequest() const;  // 2071
+    void SendConfigRequest(int32_t sendFlag = 0) const;  // 2071
     void OnConfigChunk(CMsg& msg);   // 2072
     void RequestJudgeScript() const;  // 2102, only while no script was received
     void OnJudgeScriptChunk(CMsg& msg);  // 2103

@@ -31,6 +31,7 @@
 #include "gamedata/activity/ActPrizeMgr.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/chat/ChatViews.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/item/ItemInfoMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
@@ -73,6 +74,12 @@ void LobbyBox(int32_t kind, const char* utf8) {
         CDialogBase::UI()->OpenMessageBox(kind, kind == LOBBY_BOX_WAIT ? 1 : 0, 0, 0);
         CDialogBase::UI()->SetMessageString(Gbk(utf8));
     }
+}
+
+uint32_t LobbyNow() {
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+               ? g_pInstanceMgr->GetLocalTime()->GetTime()
+               : 0;
 }
 
 void LobbySound(int32_t id) {
@@ -119,7 +126,14 @@ std::string RowName(std::string_view pattern, int32_t row, int32_t seat = 0) {
 
 }  // namespace
 
-CStateLobby::CStateLobby() {}
+CStateLobby::CStateLobby() {
+    if (g_pGameConfig != nullptr) {
+        m_firstEntryNotice = g_pGameConfig->m_firstEntryNotice;
+    }
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr) {
+        m_lastMailRequest = g_pInstanceMgr->GetLocalTime()->GetTime();
+    }
+}
 
 CStateLobby::~CStateLobby() {
     CloseDialogs();
@@ -203,14 +217,6 @@ void CStateLobby::BindControls() {
         add->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { AddFriend(); }));
     }
-    if (Ctl2D::CCtlEventSink* const friends = ui.FindControl("FriendButton")) {
-        friends->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                if (FriendNamesWaiting() > 0) {
-                    m_friendNoticeDlg = std::make_unique<CFriendNoticeDlg>(g_pFriendAddedQueue);
-                }
-            }));
-    }
     bind("returnlubbysel", &CStateLobby::OnReturnClick);
     const auto bindAction = [&ui, this](const char* name, void (CStateLobby::*action)()) {
         if (Ctl2D::CCtlEventSink* const control = ui.FindControl(name)) {
@@ -237,6 +243,7 @@ void CStateLobby::BindControls() {
     m_shop  = bind("entershop", &CStateLobby::OnExitClick);
     m_house = bind("entermyhouse", &CStateLobby::OnExitClick);
     m_help  = bind("help", &CStateLobby::OnExitClick);
+    m_site  = bind("web1", &CStateLobby::OnExitClick);
     // No state answers these two ids: the buttons stay out of sight.
     for (const char* hidden : {"community", "3dentermyhouse", "Xmas0", "xmas1", "web1"}) {
         ShowControl(ui.FindControl(hidden), false);
@@ -245,7 +252,7 @@ void CStateLobby::BindControls() {
     // start hidden.
     for (const char* hidden :
          {"win3", "FriendChatList", "FamilyChatList", "FriendList", "FamilyList",
-          "BlackList", "NotesButtonFlash", "FriendNotice", "Bubble", "charY"}) {
+          "BlackList", "NotesButtonFlash", "Bubble", "charY"}) {
         if (Ctl2D::CCtlEventSink* const control = ui.FindControl(hidden)) {
             control->Show(false);
             control->Enable(false);
@@ -295,6 +302,7 @@ void CStateLobby::BindControls() {
     }
     BindNotices();
     BindUserLists();
+    BindFrame();
 }
 
 void CStateLobby::Initialize() {
@@ -304,6 +312,14 @@ void CStateLobby::Initialize() {
     chat.screen   = ChatScreen::Plain;
     chat.lineList = "AllChatList";
     m_chat.Bind(chat, {});
+    if (g_pGameConfig != nullptr) {
+        g_pGameConfig->m_stateBytes[2] = 255;  // the tutorial is not offered again from here
+        if (g_pGameConfig->m_firstEntryNotice != 0) {
+            // The first entry after the login shows the options once.
+            g_pGameConfig->m_firstEntryNotice = 0;
+            m_optionDlg = std::make_unique<COptionDlg>();
+        }
+    }
     if (g_pRoomData != nullptr) {
         g_pRoomData->ResetRoom();
     }
@@ -326,18 +342,33 @@ void CStateLobby::Initialize() {
     const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
     if (g_pSoundMgr != nullptr && (previous == 6 || previous == 10 || previous == 14)) {
         g_pSoundMgr->SetChangeTrack(true);
+        g_pSoundMgr->SetMusicStopped(false);
     }
 }
 
 void CStateLobby::SendEntryRequests() const {
     LobbySend(CMsg(MSG_PLAYER_INFO_REQUEST));
+    if (m_firstEntryNotice == 0) {
+        LobbySend(CMsg(MSG_REWARD_CHECK));
+    }
     LobbySend(CMsg(MSG_CHANNEL_USERS_REQUEST));
     LobbySend(CMsg(MSG_ROOM_LIST_REQUEST));
     LobbySend(CMsg(MSG_FRIEND_LIST_REQUEST));
+    // The stored configuration's tag and number; a newer one comes back in 2072.
+    if (g_pSongListMgr != nullptr) {
+        g_pSongListMgr->SendConfigRequest(1);
+    } else {
+        CMsg config(MSG_SERVER_CONFIG_REQUEST);
+        config << std::string();
+        const int32_t none = 0;
+        config.WriteData(&none, 4);
+        LobbySend(config);
+    }
     // The cached list's version; the server sends the whole list (2089) when it differs.
     LobbySend(MakeActPrizeRequest());
     LobbySend(CMsg(MSG_ACTIVITY_FLAG_REQUEST));
     LobbySend(CMsg(MSG_ACT_PROGRESS_REQUEST));
+    LobbySend(CMsg(MSG_BLACKLIST_REQUEST));
     CMsg mail(MSG_MAIL_LIST_REQUEST);
     MsgWriteByte(mail, 0);
     LobbySend(mail);
@@ -360,16 +391,22 @@ void CStateLobby::MainStep() {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }
     m_chat.Update();
+    StepPetMood();
     PollPetStatus();
-    RunDialogs();
     if (m_adventurePending != 0 && !IsAdventureHeldBack()) {
         ShowAdventureResult();
     }
+    RunDialogs();
+    PollMailList();
     if (m_openStarted == 0) {
         m_openStarted = 1;
-        LobbySound(SOUND_OPEN);
+        StartOpening();
     }
-    if (m_leave != 0 && UI() != nullptr &&
+    if (m_leave != 0 && m_leaveTransitionDone == 0 &&
+        ClockElapsed(m_closingStart, LobbyNow()) > TRANSITION_LIMIT_MS) {
+        m_leaveTransitionDone = 1;  // a transition that never ends does not hold the player
+    }
+    if (m_leave != 0 && m_leaveTransitionDone != 0 && UI() != nullptr &&
         (UI()->IsFadeDone() || !UI()->IsFading())) {
         CloseDialogs();
         if (IState::States() != nullptr) {
@@ -465,6 +502,9 @@ void CStateLobby::RunDialogs() {
         m_friendNoticeDlg->Run();
         if (m_friendNoticeDlg->IsClosed()) {
             m_friendNoticeDlg.reset();
+            if (FriendNamesWaiting() == 0) {
+                ShowControl(UI() != nullptr ? UI()->FindControl("FriendNotice") : nullptr, false);
+            }
         }
     }
     if (m_mailDlg != nullptr) {
@@ -641,9 +681,17 @@ void CStateLobby::OnMessage(CMsg& msg) {
         case MSG_ROOM_REPLACED:
             redraw = m_rooms.OnRoomChanged(msg);
             break;
-        case MSG_ROOM_GONE:
+        case MSG_ROOM_GONE: {
+            uint8_t gone = 255;
+            MsgReadByte(msg, gone);
+            msg.Clear();
             redraw = m_rooms.OnRoomRemoved(msg);
+            // The information on a room that is no more closes with it.
+            if (redraw && m_infoDlg != nullptr && m_infoDlg->GetRoomNumber() == gone) {
+                m_infoDlg->Close();
+            }
             break;
+        }
         case MSG_ROOM_COUNTS:
             redraw = m_rooms.OnRoomCounts(msg);
             break;
@@ -676,6 +724,9 @@ void CStateLobby::OnMessage(CMsg& msg) {
             break;
         case MSG_RING_CHANGE_RESULT:
             OnRingChangeAck(msg);
+            break;
+        case MSG_FRIEND_ADDED_BY:
+            OnFriendAddedBy();
             break;
         default:
             if (!OnPlayerMessage(msg)) {
@@ -1000,6 +1051,7 @@ void CStateLobby::Leave(int32_t next, const char* waitText, int32_t sound) {
     m_nextState = next;
     m_leave     = 1;
     LobbyBox(LOBBY_BOX_WAIT, waitText);
+    StartClosing();
     LobbySound(sound);
     if (UI() != nullptr) {
         UI()->FadeOut(FADE_MS);
@@ -1007,8 +1059,14 @@ void CStateLobby::Leave(int32_t next, const char* waitText, int32_t sound) {
 }
 
 void CStateLobby::ReturnToHall() {
+    if (m_leave != 0) {
+        return;
+    }
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
+    }
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction = HALL_ARRIVAL_LOBBY;
     }
     Leave(STATE_COMMUNITY_HALL, "退回服务器选择界面……", SOUND_CLOSE);
 }
@@ -1050,7 +1108,16 @@ void CStateLobby::OnExitClick(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
         Leave(LOBBY_STATE_SHOP, "", SOUND_CLOSE);
     } else if (sender == m_house) {
         Leave(LOBBY_STATE_OWN_HOUSE, "", SOUND_CLOSE);
-    } else if (sender == m_help) {
+    } else if (sender == m_help || sender == m_site) {
+        if (m_leave != 0) {
+            return;
+        }
+        if (g_pGameConfig != nullptr) {
+            g_pGameConfig->m_webPageKind = sender == m_help ? WEB_PAGE_HELP : WEB_PAGE_SITE;
+            if (sender == m_site) {
+                g_pGameConfig->m_webPageArgument = "id=" + g_pGameConfig->m_accountName;
+            }
+        }
         Leave(STATE_WEB, "", SOUND_CLOSE);
     }
 }

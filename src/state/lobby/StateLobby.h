@@ -44,6 +44,7 @@ class CItemDlg;
 class CPlayerInformationDlg;
 class CActDlg;
 namespace Ctl2D {
+class ICtlEffect;
 class CCtlAvtShow;
 class CCtlReportList;
 class CCtlEventSink;
@@ -143,6 +144,17 @@ public:
     bool    HasUnreadMail() const { return m_unreadMail != 0; }
     bool    IsPartnerRecordPending() const { return m_partnerPending != 0; }
 
+    // --- the screen's transitions, user tabs, pet mood and mail poll (StateLobby_Frame.cpp) ---
+    static constexpr uint32_t MAIL_POLL_MS        = 300000;
+    static constexpr uint32_t PET_MOOD_CYCLE_MS   = 68000;
+    static constexpr uint32_t TRANSITION_LIMIT_MS = 3000;  // a transition that never ends
+    static constexpr int32_t  SOUND_PET_SAD       = 141;
+    static constexpr int32_t  SOUND_PET_HAPPY     = 140;
+    static constexpr int32_t  HALL_ARRIVAL_LOBBY  = 10;
+    static constexpr uint8_t  WEB_PAGE_HELP       = 5;
+    static constexpr uint8_t  WEB_PAGE_SITE       = 7;
+    bool IsLeaveTransitionDone() const { return m_leaveTransitionDone != 0; }
+
 private:
     struct RoomRow {
         Ctl2D::CCtl3StateButton* check = nullptr;
@@ -216,6 +228,18 @@ private:
     void OnPetClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
     void OnScroll(Ctl2D::CCtlEventSink* sender, int32_t value);
 
+    // StateLobby_Frame.cpp
+    void BindFrame();
+    void StartOpening();
+    void StartClosing();
+    void OnLeaveTransitionEnd(Ctl2D::ICtlEffect* effect);
+    void OnListTabClick(Ctl2D::CCtlEventSink* sender);
+    void OnFriendAddedBy();  // 2047
+    void OnChatLineClick(int32_t row);
+    void StepPetMood();
+    void PollMailList();
+    void ShowFriendNotice();
+
     CLobbyRoomList                      m_rooms;
     std::array<RoomRow, ROWS>           m_rows{};
     std::array<std::array<std::string, SEATS>, ROWS> m_seatPics;
@@ -225,6 +249,7 @@ private:
     Ctl2D::CCtlEventSink*               m_shop        = nullptr;
     Ctl2D::CCtlEventSink*               m_house       = nullptr;
     Ctl2D::CCtlEventSink*               m_help        = nullptr;
+    Ctl2D::CCtlEventSink*               m_site        = nullptr;  // web1
 
     std::unique_ptr<CRoomCreateDlg>     m_createDlg;
     std::unique_ptr<CRoomPasswordDlg>   m_passwordDlg;
@@ -265,6 +290,12 @@ private:
     uint8_t                          m_unreadMail      = 0;
     uint8_t                          m_firstMailList   = 1;
     uint8_t                          m_partnerPending  = 0;
+    uint8_t                          m_firstEntryNotice = 0;  // as the login left it
+    uint8_t                          m_leaveTransitionDone = 0;
+    uint32_t                         m_closingStart     = 0;
+    std::array<uint8_t, 6>           m_petSteps{1, 1, 1, 1, 1, 1};
+    uint32_t                         m_petCycleStart    = 0;
+    uint32_t                         m_lastMailRequest  = 0;
 
     // --- channel players, friends, own items and pets (StateLobby_Users.cpp, _Social.cpp,
     // _Items.cpp, _Pets.cpp) ----------------------------------------------------------------------

@@ -69,6 +69,7 @@ CStateLogin::CStateLogin() {
     if (IState::States() != nullptr) {
         IState::States()->m_partnerChallenge = 0;  // a new login forgets the match to return to
     }
+    IStateHost::SetPlayTimeStart(0);
     if (g_pFriendAddedQueue != nullptr) {
         g_pFriendAddedQueue->Clear();  // names of an earlier login are not shown
     }
@@ -154,6 +155,10 @@ void CStateLogin::Initialize() {
     }
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_announceAllowed = 1;
+    }
+    // The catalogue of one login is not the next one's: it is made anew and asked for again.
+    if (IState::States() != nullptr) {
+        IState::States()->RebuildItemCatalogue();
     }
     if (g_pSceneMgr != nullptr) {
         g_pSceneMgr->ClearScene();
@@ -504,6 +509,10 @@ void CStateLogin::OnMessage(CMsg& msg) {
 }
 
 void CStateLogin::OnLoginReply(CMsg& msg) {
+    // The lobby and the hall ask for the pet's state in their first frame after a login.
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->StartPeriodicRefresh();
+    }
     int32_t result = 0;
     msg.ReadData(&result, 4);
     if (LoginMessageIsShort(msg, "login reply")) {
@@ -549,6 +558,7 @@ void CStateLogin::OnLoginReply(CMsg& msg) {
     WriteAccountFile();
     const uint32_t now = LoginNow();
     IStateMgrHost::SetHeartbeatStamp(now == 0 ? 1 : now);
+    IStateHost::RestartPlayTimeReminder(now);
 }
 
 void CStateLogin::OnTokenAsk() {

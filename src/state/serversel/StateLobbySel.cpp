@@ -15,6 +15,7 @@
 #include "dialog/teaching/TeachingDlg.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "gamedata/room/ChannelList.h"
 #include "gamedata/room/RoomData.h"
@@ -324,9 +325,11 @@ void CStateLobbySel::Initialize() {
     }
     if (g_pGameConfig != nullptr && g_pGameConfig->m_showLobbySelectHelp != 0) {
         g_pGameConfig->m_showLobbySelectHelp = 0;
+        // The question about the security password waits for the help's close.
+        CSecurityPassword::GetInstance().m_askPending = 0;
         m_helpDlg = std::make_unique<CLobbySelHelpDlg>();
     } else {
-        OpenNewPlayerDialog();
+        OpenFirstRunDialog();
     }
 }
 
@@ -690,6 +693,14 @@ void CStateLobbySel::EnterChannel() {
     const uint16_t number = channel->channelIndex;
     enter.WriteData(&serverId, 2).WriteData(&number, 2);
     SelectionSend(enter);
+    // The family screens ask for their lists again when the channel changed.
+    if (g_pFamilyMgr != nullptr) {
+        CFamilyMgr& family = *g_pFamilyMgr;
+        family.m_familyListStale =
+            family.m_lastServer != serverId || family.m_lastChannel != number ? 1 : 0;
+        family.m_lastServer  = serverId;
+        family.m_lastChannel = number;
+    }
     m_entryPending = 1;
     SelectionEnableScreen(false);
 }
@@ -792,10 +803,20 @@ void CStateLobbySel::OpenTutorialDialog() {
     }
 }
 
-void CStateLobbySel::OpenNewPlayerDialog() {
-    if (g_pGameConfig != nullptr && g_pGameConfig->m_hasCharacter == 0 && m_newPlayerDlg == nullptr) {
-        m_newPlayerDlg =
-            std::make_unique<CNewPlayerDlg>(g_pGameConfig->m_nickname, g_pGameConfig->m_gender);
+// A player without a character makes one and starts the tutorial from its first lesson; one who
+// has not passed the first lessons is offered them.
+void CStateLobbySel::OpenFirstRunDialog() {
+    if (g_pGameConfig == nullptr) {
+        return;
+    }
+    if (g_pGameConfig->m_hasCharacter == 0) {
+        if (m_newPlayerDlg == nullptr) {
+            m_newPlayerDlg =
+                std::make_unique<CNewPlayerDlg>(g_pGameConfig->m_nickname, g_pGameConfig->m_gender);
+        }
+        g_pGameConfig->m_stateBytes[2] = 0;
+    } else if (g_pGameConfig->m_stateBytes[2] < TUTORIAL_FIRST_LESSONS) {
+        OpenTutorialDialog();
     }
 }
 
@@ -804,18 +825,14 @@ void CStateLobbySel::RunFirstRunDialogs() {
         m_helpDlg->Run();
         if (m_helpDlg->IsClosed()) {
             m_helpDlg.reset();
-            OpenNewPlayerDialog();
+            OpenFirstRunDialog();
         }
     }
     if (m_newPlayerDlg != nullptr) {
         m_newPlayerDlg->Run();
         if (m_newPlayerDlg->IsClosed()) {
             m_newPlayerDlg.reset();
-            // A new character's next step is the tutorial: its progress opens the lessons. A
-            // dialog that could not open leaves the account as it was.
-            if (g_pGameConfig != nullptr && g_pGameConfig->m_hasCharacter != 0) {
-                SelectionSend(CMsg(MSG_TUTORIAL_REQUEST));
-            }
+            OpenTutorialDialog();  // a new character's next step is the tutorial
         }
     }
 }

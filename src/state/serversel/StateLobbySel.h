@@ -43,6 +43,7 @@ public:
     static constexpr int32_t  SERVER_ROWS     = 6;
     static constexpr int32_t  CHANNEL_ROWS    = 9;
     static constexpr int32_t  SERVER_NAMES    = 50;
+    static constexpr uint8_t  TUTORIAL_FIRST_LESSONS = 4;  // below it the lessons are offered
     static constexpr int32_t  LOAD_BAR_MAX    = 9;
     static constexpr uint32_t FADE_MS         = 1000;
     static constexpr int32_t  SOUND_ENTER     = 3;
@@ -128,7 +129,7 @@ private:
     void RunTutorialDialog();
     // The first visit's help, then the new player's character while the account has none,
     // then the tutorial's lessons.
-    void OpenNewPlayerDialog();
+    void OpenFirstRunDialog();
     void RunFirstRunDialogs();
 
     // The screen owns the controls.

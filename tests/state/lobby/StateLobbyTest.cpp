@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlTip.h"
 #include "2DControl/CtlTextList.h"
 #include "MsgWriter.h"
 #include "OwnItemMessages.h"
 #include "RoomListMessages.h"
 #include "StateScreenFixture.h"
+#include "dialog/ChatListView.h"
 #include "dialog/PlayerListCells.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/OptionDlg.h"
@@ -272,10 +274,12 @@ protected:
 TEST_F(StateLobby, EntryAsksForTheChannelAndWaitsForTheItemList) {
     Enter();
     EXPECT_EQ(m_net->SentIds(),
-              (std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST, MSG_CHANNEL_USERS_REQUEST,
-                                     MSG_ROOM_LIST_REQUEST, MSG_FRIEND_LIST_REQUEST,
+              (std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST, MSG_REWARD_CHECK,
+                                     MSG_CHANNEL_USERS_REQUEST, MSG_ROOM_LIST_REQUEST,
+                                     MSG_FRIEND_LIST_REQUEST, MSG_SERVER_CONFIG_REQUEST,
                                      MSG_ACT_PRIZE_REQUEST, MSG_ACTIVITY_FLAG_REQUEST,
-                                     MSG_ACT_PROGRESS_REQUEST, MSG_MAIL_LIST_REQUEST}));
+                                     MSG_ACT_PROGRESS_REQUEST, MSG_BLACKLIST_REQUEST,
+                                     MSG_MAIL_LIST_REQUEST}));
     EXPECT_EQ(BoxText(), "与服务器连接中……");
     Deliver(CMsg(MSG_ITEM_LIST_APPEND));
     EXPECT_EQ(BoxText(), "");
@@ -1251,8 +1255,10 @@ TEST_F(StateLobbyPlayers, TheCarriedPetsStatusIsAskedForInTheTurnThePlayersShare
     for (const auto& t : turns) {
         m_instance.GetLocalTime()->SetTime(asked + t.later);
         m_lobby->MainStep();
-        EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>(t.asks, MSG_PET_STATE_REQUEST))
-            << t.later;
+        // The mail list's five-minute poll falls in the same turns; only the pet's are counted.
+        std::vector<uint16_t> asks = m_net->SentIds();
+        std::erase(asks, MSG_MAIL_LIST_REQUEST);
+        EXPECT_EQ(asks, std::vector<uint16_t>(t.asks, MSG_PET_STATE_REQUEST)) << t.later;
     }
 }
 
@@ -1577,3 +1583,190 @@ TEST_F(StateLobbyCouples, ShortMessagesChangeNothingAndSendNothing) {
 }
 
 }  // namespace
+
+// --- the screen around the lists -----------------------------------------------------------------
+
+TEST_F(StateLobby, TheFirstEntryAfterTheLoginShowsTheOptionsAndSkipsTheRewardCheck) {
+    for (const uint8_t notice : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(static_cast<int>(notice));
+        m_config.m_firstEntryNotice = notice;
+        m_net->sent.clear();
+        Enter();
+        const std::vector<uint16_t> ids = m_net->SentIds();
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_REWARD_CHECK), notice == 0 ? 1 : 0);
+        EXPECT_EQ(m_lobby->GetOptionDlg() != nullptr, notice != 0);
+        EXPECT_EQ(m_config.m_firstEntryNotice, 0);
+        EXPECT_EQ(m_config.m_stateBytes[2], 255) << "the tutorial is not offered again";
+        m_lobby.reset();
+    }
+}
+
+TEST_F(StateLobby, EveryTabShowsItsOwnListAlone) {
+    Enter();
+    const char* const tabs[][2] = {{"FamilyButton", "FamilyList"},
+                                   {"BlacklistButton", "BlackList"},
+                                   {"FriendButton", "FriendList"},
+                                   {"AllUserButton", "AllUserList"}};
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab[0]);
+        Click(tab[0]);
+        for (const auto& other : tabs) {
+            const bool chosen = std::string(other[0]) == tab[0];
+            EXPECT_EQ(Check(other[0])->IsChecked(), chosen) << other[0];
+            EXPECT_EQ(Shown(other[1]), chosen) << other[1];
+        }
+    }
+}
+
+TEST_F(StateLobby, ExitsWaitForTheClosingTransitionAndLeaveTheirMarks) {
+    const struct {
+        const char* button;
+        int32_t     next;
+        uint8_t     page;
+        int32_t     hallCode;
+    } cases[] = {{"returnlubbysel", STATE_COMMUNITY_HALL, 0, CStateLobby::HALL_ARRIVAL_LOBBY},
+                 {"help", STATE_WEB, CStateLobby::WEB_PAGE_HELP, 0},
+                 {"web1", STATE_WEB, CStateLobby::WEB_PAGE_SITE, 0}};
+    m_config.m_accountName = "acct";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        m_states.m_hallAction   = 0;
+        m_config.m_webPageKind  = 0;
+        m_background.RequestState(STATE_NONE);
+        Enter();
+        Serve({{1}});
+        Click(c.button);
+        EXPECT_EQ(m_lobby->GetNextState(), c.next);
+        EXPECT_EQ(m_states.m_hallAction, c.hallCode);
+        EXPECT_EQ(m_config.m_webPageKind, c.page);
+        EXPECT_FALSE(m_lobby->IsLeaveTransitionDone()) << "the closing transition runs first";
+        FinishFade();
+        EXPECT_TRUE(m_lobby->IsLeaveTransitionDone());
+        EXPECT_EQ(m_background.GetRequestedId(), c.next);
+        m_lobby.reset();
+    }
+    EXPECT_EQ(m_config.m_webPageArgument, "id=acct");
+}
+
+TEST_F(StateLobby, AFriendWhoAddedThePlayerLightsTheNotice) {
+    Enter();
+    EXPECT_FALSE(Shown("FriendNotice"));
+    Deliver(MsgWriter(MSG_FRIEND_ADDED_BY).str("Ann").Get());
+    EXPECT_TRUE(Shown("FriendNotice"));
+}
+
+TEST_F(StateLobby, ARemovedRoomClosesItsInformation) {
+    Install("StateCommunityHall/RoomInFormationDlg.xml");
+    Enter();
+    Serve({{4}, {6}});
+    m_lobby->ShowRoomInformation(0);
+    ASSERT_NE(m_lobby->GetRoomInformationDlg(), nullptr);
+    Deliver(MsgWriter(MSG_ROOM_GONE).u8(6).Get());
+    for (int i = 0; i < 30; ++i) {
+        Step(50);
+    }
+    EXPECT_NE(m_lobby->GetRoomInformationDlg(), nullptr) << "another room";
+    Deliver(MsgWriter(MSG_ROOM_GONE).u8(4).Get());
+    for (int i = 0; i < 30 && m_lobby->GetRoomInformationDlg() != nullptr; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_lobby->GetRoomInformationDlg(), nullptr);
+}
+
+TEST_F(StateLobbyNotices, TheMailListIsAskedForAgainEveryFiveMinutesWhileTheMailboxIsShut) {
+    const uint32_t entered = m_instance.GetLocalTime()->GetTime();  // the lobby is made now
+    Enter();
+    m_net->sent.clear();
+    m_mails.Put(MailRecord{});
+    m_instance.GetLocalTime()->SetTime(entered + CStateLobby::MAIL_POLL_MS);
+    m_lobby->MainStep();
+    EXPECT_TRUE(Sent(MSG_MAIL_LIST_REQUEST).empty());
+    m_instance.GetLocalTime()->SetTime(entered + CStateLobby::MAIL_POLL_MS + 100);
+    m_lobby->MainStep();
+    EXPECT_EQ(Sent(MSG_MAIL_LIST_REQUEST), std::vector<std::vector<uint8_t>>{{0}});
+    CMailCache::Iterator it;
+    EXPECT_EQ(m_mails.First(it), nullptr) << "the cache waits for the new list";
+    m_lobby->MainStep();
+    EXPECT_EQ(Sent(MSG_MAIL_LIST_REQUEST).size(), 1u);
+}
+
+TEST_F(StateLobbyNotices, ThePetsMoodBubbleCyclesThroughItsSteps) {
+    const struct {
+        int16_t     hunger, mood;
+        uint32_t    at;
+        bool        bubble, face;
+        const char* text;
+    } cases[] = {
+        {20, 50, 29000, false, false, ""},
+        {20, 50, 29600, true, false, ""},
+        {20, 50, 30100, true, true, ""},
+        {20, 50, 35100, true, false, "主人，我好饿啊!\n去商城给我买点吃的好吗~ "},
+        {95, 50, 35100, true, false, "吃的好撑，好满足啊！\n主人你真好~"},
+        {20, 50, 38100, false, false, ""},
+        {60, 50, 35100, false, false, ""},  // neither hungry nor stuffed
+        {60, 10, 60100, true, true, ""},
+        {60, 10, 65100, true, false, "不开心！\n我要跳宠舞模式啦~ "},
+        {60, 80, 65100, true, false, "心情真好，\n亲爱的主人，么么~"},
+        {60, 80, 68100, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hunger) + "/" + std::to_string(c.mood) + " at " +
+                     std::to_string(c.at));
+        Enter();
+        auto pet    = std::make_unique<CAvatarInfo>();
+        pet->petId  = 5;
+        pet->state  = 1;
+        pet->hunger = c.hunger;
+        pet->mood   = c.mood;
+        Local().SetPet(0, std::move(pet));
+        Local().SetCarriedPet(0);
+        const uint32_t start = m_instance.GetLocalTime()->GetTime();
+        // Every step on the way runs, in its own frame.
+        for (uint32_t t = 500; t <= c.at; t += 500) {
+            m_instance.GetLocalTime()->SetTime(start + std::min(t, c.at));
+            m_lobby->MainStep();
+        }
+        m_instance.GetLocalTime()->SetTime(start + c.at);
+        m_lobby->MainStep();
+        EXPECT_EQ(Shown("Bubble"), c.bubble);
+        EXPECT_EQ(Shown("expre"), c.face);
+        EXPECT_EQ(GbkToUtf8(Text("labeltext")), c.text);
+        m_lobby.reset();
+    }
+}
+
+TEST_F(StateLobby, TheButtonsTellWhatTheyDoOnHover) {
+    Install("Tips/sample.xml");
+    Enter();
+    const char* const tips[][2] = {{"Pet", "伙伴"},       {"returnlubbysel", "返回"},
+                                   {"BroadStation", "打开电台"}, {"BroadStationClose", "关闭电台"},
+                                   {"help", "帮助"},       {"setting", "选项"}};
+    for (const auto& [name, tip] : tips) {
+        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_NE(control->GetTipWindow(), nullptr) << name;
+        EXPECT_EQ(GbkToUtf8(control->GetTipWindow()->GetText()), tip) << name;
+    }
+}
+
+// A click on a chat line whispers to its writer; the own lines and lines without a writer do not.
+TEST_F(StateLobbyNotices, AClickOnAChatLineWhispersToItsWriter) {
+    Enter();
+    auto* const   list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
+    CChatTextList lines(*list);
+    m_chat.AppendLine(&lines, "system", 0xffffffff, nullptr, false);
+    m_chat.AppendLine(&lines, "mine", 0xffffffff, "Me", false);
+    m_chat.AppendLine(&lines, "hello", 0xffffffff, "Ann", false);
+    auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    const struct {
+        int32_t     row;
+        const char* edit;
+    } cases[] = {{0, ""}, {1, ""}, {2, "[Ann] "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        edit->GetTextEngine()->SetText("");
+        const int32_t first = list->GetItemCount() - 3;
+        list->m_onRowClick.Invoke(list, first + c.row);
+        EXPECT_EQ(edit->GetTextEngine()->GetText(), c.edit);
+    }
+}

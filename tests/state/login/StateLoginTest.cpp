@@ -18,6 +18,9 @@
 #include "MsgWriter.h"
 #include "StateScreenFixture.h"
 #include "dialog/notice/JuZhenKaDlg.h"
+#include "gamedata/item/ItemInfoMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "gamedata/social/FriendAddedQueue.h"
 #include "net/MsgIds.h"
@@ -276,7 +279,10 @@ TEST_F(StateLogin, Version10Minor211And212PassAnd213DoesNot) {
     for (const Case c : {Case{10, 211, true}, Case{10, 212, true}, Case{10, 213, false},
                          Case{11, 211, false}}) {
         SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);
+        IStateHost::PlayTimeStage() = 5;
+        IStateHost::SetPlayTimeStart(123);
         Enter();
+        EXPECT_EQ(IStateHost::GetPlayTimeStart(), 0u) << "a new login state forgets the count";
         Send();
         Deliver(Accepted(c.major, c.minor));
         EXPECT_EQ(Count(MSG_LOGIN_ENTERED), c.accepted ? 1 : 0);
@@ -288,6 +294,11 @@ TEST_F(StateLogin, Version10Minor211And212PassAnd213DoesNot) {
         EXPECT_EQ(m_config.m_nickname, "Nick");
         EXPECT_EQ(m_config.m_hasCharacter, 1);
         EXPECT_EQ(CSecurityPassword::GetInstance().m_hasPassword, 1);
+        // The play-time reminder counts from an accepted login only.
+        EXPECT_EQ(IStateHost::PlayTimeStage(), c.accepted ? 0 : 5);
+        EXPECT_EQ(IStateHost::GetPlayTimeStart(),
+                  c.accepted ? m_instance.GetLocalTime()->GetTime() : 0u);
+        IStateHost::PlayTimeStage() = 5;
         m_ui.StopFade();
         m_net->sent.clear();
     }
@@ -421,3 +432,42 @@ TEST_F(StateLogin, ThePasswordReachesNoFile) {
 }
 
 }  // namespace
+
+TEST_F(StateLogin, EveryLoginScreenBuildsTheCatalogueAnew) {
+    std::unique_ptr<CItemInfoMgr> catalogue = std::make_unique<CItemInfoMgr>();
+    // The new one is made before the old goes, so the two never share an address here.
+    m_states.m_rebuildCatalogue = [&catalogue] { catalogue = std::make_unique<CItemInfoMgr>(); };
+    for (int visit = 0; visit < 2; ++visit) {
+        const CItemInfoMgr* const before = g_pItemInfoMgr;
+        Enter();
+        EXPECT_NE(g_pItemInfoMgr, nullptr);
+        EXPECT_NE(g_pItemInfoMgr, before);
+        EXPECT_FALSE(g_pItemInfoMgr->IsCheckStarted()) << "the new one asks for its lists again";
+    }
+    m_states.m_rebuildCatalogue = nullptr;
+}
+
+// Accepted or refused, the reply switches the pet-status refresh on with no last request, so
+// the lobby or hall asks in its first frame whatever the clock says.
+TEST_F(StateLogin, TheLoginReplyMakesThePetStatusRefreshDueAtOnce) {
+    for (const int32_t result : {0, -2}) {
+        SCOPED_TRACE(result);
+        CPlayerInfoMgr players;
+        CPlayerInfo    local;
+        players.AddPlayer(local, true, true);
+        auto pet   = std::make_unique<CAvatarInfo>();
+        pet->petId = 5;
+        players.GetLocalPlayer()->SetPet(0, std::move(pet));
+        players.GetLocalPlayer()->SetCarriedPet(0);
+        const uint32_t now               = m_instance.GetLocalTime()->GetTime();
+        players.m_lastPetStatusRequestMs = now;
+        EXPECT_FALSE(players.TakePetStatusTurn(now + 10));
+        Enter();
+        Send();
+        Deliver(result == 0 ? Accepted(10, 211) : Reply(result));
+        EXPECT_TRUE(players.IsPeriodicRefreshOn());
+        EXPECT_TRUE(players.TakePetStatusTurn(now + 10));
+        EXPECT_FALSE(players.TakePetStatusTurn(now + 20)) << "then every five minutes";
+        m_ui.StopFade();
+    }
+}

@@ -17,6 +17,7 @@
 #include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "state/teaching/StateTeaching.h"
@@ -147,10 +148,19 @@ TEST_F(StateLobbySel, NothingIsChosenOrEnteredBeforeTheLastPartOfTheList) {
     EXPECT_TRUE(Check("Server0")->IsChecked());
     EXPECT_TRUE(Channel(0)->IsChecked());
     EXPECT_EQ(Channel(2)->GetText(), " three");
+    CFamilyMgr family;
+    family.m_lastServer  = 0;
+    family.m_lastChannel = 1;
     m_sel->ChooseChannel(1);
     m_sel->EnterChannel();
     EXPECT_EQ(Entries(), std::vector<uint16_t>{1});
     EXPECT_EQ(m_room.m_channelName, "two");
+    EXPECT_EQ(family.m_familyListStale, 0) << "the channel of the last visit";
+    Deliver(MsgWriter(MSG_CHANNEL_ENTER_REPLY).i32(-1).i32(-3).Get());
+    m_sel->ChooseChannel(2);
+    m_sel->EnterChannel();
+    EXPECT_EQ(family.m_lastChannel, 2u);
+    EXPECT_EQ(family.m_familyListStale, 1) << "another channel";
 }
 
 // The four area labels share one place: none shows before the list says its area, and then only
@@ -342,17 +352,22 @@ TEST_F(StateLobbySel, TheTutorialsProgressOpensTheLessonDialog) {
 TEST_F(StateLobbySel, TheFirstVisitsHelpLeadsToTheQuestionThenANewPlayerMakesACharacter) {
     Install("LobbyselHelp/LobbyselHelp.xml");
     Install("NewPlayerDlg/NewPlayerDlg.xml");
+    Install("TeachingDlg/TeachingDlg.xml");
     struct Case {
         uint8_t help;
         uint8_t hasCharacter;
+        uint8_t lessons;  // the furthest lesson the login left
     };
-    for (const Case c : {Case{1, 1}, Case{1, 0}, Case{0, 0}, Case{0, 1}}) {
-        SCOPED_TRACE(std::to_string(c.help) + " " + std::to_string(c.hasCharacter));
+    for (const Case c : {Case{1, 1, 255}, Case{1, 0, 255}, Case{0, 0, 255}, Case{0, 1, 255},
+                         Case{0, 1, 2}, Case{1, 1, 3}}) {
+        SCOPED_TRACE(std::to_string(c.help) + " " + std::to_string(c.hasCharacter) + " " +
+                     std::to_string(c.lessons));
         CSecurityPassword& password = CSecurityPassword::GetInstance();
         password.ResetSession();
         password.m_hasPassword   = 1;
         m_config.m_showLobbySelectHelp = c.help;
         m_config.m_hasCharacter        = c.hasCharacter;
+        m_config.m_stateBytes[2]       = c.lessons;
         Enter();
         EXPECT_EQ(m_config.m_showLobbySelectHelp, 0) << "once a run";
         ASSERT_EQ(m_sel->GetHelpDialog() != nullptr, c.help != 0);
@@ -373,7 +388,10 @@ TEST_F(StateLobbySel, TheFirstVisitsHelpLeadsToTheQuestionThenANewPlayerMakesACh
             EXPECT_EQ(password.m_askBoxOpen, 1) << "the list asks at once";
         }
         ASSERT_EQ(m_sel->GetNewPlayerDialog() != nullptr, c.hasCharacter == 0);
+        // A player with a character who has not passed the first lessons is offered them.
+        EXPECT_EQ(m_sel->GetTutorialDialog() != nullptr, c.hasCharacter != 0 && c.lessons < 4);
         if (c.hasCharacter == 0) {
+            EXPECT_EQ(m_config.m_stateBytes[2], 0) << "a new character starts at lesson 0";
             // Only the server's answer ends it; then the tutorial's progress is asked for.
             for (int frame = 0; frame < 40; ++frame) {
                 Step(50);
@@ -386,7 +404,7 @@ TEST_F(StateLobbySel, TheFirstVisitsHelpLeadsToTheQuestionThenANewPlayerMakesACh
             }
             EXPECT_EQ(m_sel->GetNewPlayerDialog(), nullptr);
             EXPECT_EQ(m_config.m_hasCharacter, 1);
-            EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_TUTORIAL_REQUEST});
+            EXPECT_NE(m_sel->GetTutorialDialog(), nullptr) << "the lessons follow at once";
         }
         m_sel.reset();
         m_ui.StopFade();
