@@ -302,6 +302,16 @@ void SetHuntText(const char* name, const std::string& gbk) {
 }  // namespace
 
 void CStateRoom::RefreshHuntPanel() {
+    ShowHuntPanel();
+    if (g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_MONSTER_HUNT && IsMaster()) {
+        const int32_t free = 0;  // a hunt is danced without teams
+        CMsg          team(MSG_ROOM_TEAM_REQUEST);
+        team.WriteData(&free, 4);
+        hall::Send(team);
+    }
+}
+
+void CStateRoom::ShowHuntPanel() {
     if (g_pRoomData == nullptr) {
         return;
     }

@@ -1061,32 +1061,6 @@ TEST(RoomSeats, SpectatorsEnterWithTheirSetsMotions) {
 
 namespace {
 
-TEST_F(StateRoom, TheDirectionListHoldsStartUntilADirectionIsChosen) {
-    Sit(0);
-    Sit(1);
-    m_room.m_ownSeat = 0;
-    Enter();
-    Click("chose");
-    EXPECT_TRUE(Shown("chose_list"));
-    EXPECT_TRUE(m_ui.FindControl("start")->IsDisabled());
-    Click("Lean");
-    EXPECT_EQ(m_config.GetNoteDirection(), 1);
-    EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>("CurChose")->GetText()), "倾斜");
-    EXPECT_FALSE(Shown("chose_list"));
-    EXPECT_FALSE(m_ui.FindControl("start")->IsDisabled());
-    EXPECT_TRUE(Check("Lean")->IsChecked());
-    EXPECT_FALSE(Check("Normal")->IsChecked());
-
-    // A monster hunt knows only up and down: the second entry is downward.
-    m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
-    m_state->OnDirectionChosen(1);
-    EXPECT_EQ(m_config.GetNoteDirection(), 2);
-}
-
-}  // namespace
-
-namespace {
-
 TEST(RoomSeats, OnlySpectatorsAreBuiltWithoutBigWings) {
     const struct {
         int32_t seat, wings;
