@@ -459,7 +459,7 @@ private:
     void ShowDrumKit(int32_t kit, bool sound);
     void BindDirectionList();  // the list's choice, its texts and the current direction
     void RestoreSavedMode(bool keepFour);  // the record's mode bytes from its saved copies
-    void ShowUpwardDirections();
+    void ShowDirectionChoices();
     void ShowDifficultyFrame(uint8_t difficulty);  // "songlevel" by "Room\Difficult.an"
 
     // StateRoom_Seats.cpp

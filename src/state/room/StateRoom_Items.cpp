@@ -197,14 +197,16 @@ void CStateRoom::BindItemControls() {
     for (int32_t kind = 0; kind < 4; ++kind) {
         SetItemTip("AFitemPic_" + std::to_string(kind), DROP_TIPS[kind]);
     }
-    // The item panel starts empty on the fierce battle's background; the mode fills it.
+    // The item panel starts folded, without prices, on the fierce battle's background; the
+    // mode fills it. The item buttons keep the captions the layout gives them.
     hall::Show("winItemtype", false);
+    hall::Show("Itemhide", false);
+    hall::Show("Itemshow", true);
     SetItemLabel("GB_remain", "0 G");
     hall::Show("ItemBG", true);
     hall::Show("ziyouBG", false);
     for (int32_t i = 0; i < BATTLE_BUTTONS; ++i) {
         SetItemLabel(NumberedName("price", i), "");
-        SetItemLabel(NumberedName("type", i), "");
     }
     // The prize panel: its description folded away, its arrows and price shown.
     hall::Show("AFinfo", false);

@@ -15,6 +15,7 @@
 #include "dialog/IUIHost.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
@@ -416,9 +417,12 @@ void CStateRoom::RestoreSavedMode(bool keepFour) {
     room.m_playStyle    = room.m_savedPlayStyle;
 }
 
-void CStateRoom::ShowUpwardDirections() {
+// The three directions again; the label keeps naming the direction the notes will take, the
+// player's choice, rather than "向上" over a tilted choice.
+void CStateRoom::ShowDirectionChoices() {
     FillDirectionList(false);
-    SetLabel("CurChose", Gbk(DIRECTION_TEXTS[0]));
+    const uint8_t direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
+    SetLabel("CurChose", Gbk(DIRECTION_TEXTS[direction < DIRECTIONS ? direction : 0]));
 }
 
 void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t teamMode4) {
@@ -492,7 +496,7 @@ void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t t
             }
             RestoreSavedMode(false);
             EnableArrows({"songpre", "songnext", "eftpre", "eftnext"}, true);
-            ShowUpwardDirections();
+            ShowDirectionChoices();
             HideModeLabels();
             hall::Show("LbDegreeMode", teamMode == 0);
             hall::Show("ButtonMoveUpHelp", true);
@@ -522,7 +526,7 @@ void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t t
                 room.m_noteSkin = 0;
             }
             RestoreSavedMode(true);
-            ShowUpwardDirections();
+            ShowDirectionChoices();
             HideModeLabels();
             hall::Show("mode1", true);
             break;
@@ -538,7 +542,7 @@ void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t t
                 hall::Show(panel, false);
             }
             EnableArrows({"songpre", "songnext", "eftpre", "eftnext"}, true);
-            ShowUpwardDirections();
+            ShowDirectionChoices();
             HideModeLabels();
             // The panel names what it shows: the drum kit or the hit effect.
             SetLabel("hiteftname", Gbk(playStyle == 4 ? "鼓声" : "音符皮肤"));
@@ -702,6 +706,10 @@ void CStateRoom::OnRoomInfoChanged() {
             }
             hall::Send(mode);
         }
+    }
+    // A hunt starts with the first catch ball the player has, and the server hears of it.
+    if (room.m_roomKind == ROOM_KIND_MONSTER_HUNT && g_pMonsterHuntMgr != nullptr) {
+        g_pMonsterHuntMgr->ChooseCatchBall(g_pMonsterHuntMgr->FirstOwnedBall());
     }
     RefreshHuntPanel();
     RefreshModePanel(room.m_savedTeamMode == 4 ? 0 : room.m_savedTeamMode, room.m_savedPlayStyle,

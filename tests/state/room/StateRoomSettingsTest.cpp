@@ -10,6 +10,7 @@
 #include "2DControl/CtlLabel.h"
 #include "MsgWriter.h"
 #include "RoomStateFixture.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "state/hall/StateCommunityHall_local.h"
@@ -132,6 +133,11 @@ TEST_F(StateRoomSettings, TheDirectionListChoosesTheDirectionAndAHuntKnowsOnlyUp
     Click("chose");
     ChooseDirection(1);
     EXPECT_EQ(m_config.GetNoteDirection(), 1);
+    // A song change redraws the mode panel; the label still names the chosen direction.
+    MsgWriter song(MSG_ROOM_SONG);
+    song.i32(0x1000003).u8(0).u8(255);
+    Deliver(song.Copy());
+    EXPECT_EQ(Text("CurChose"), "倾斜");
 
     // The room becomes a hunt: the tilted notes fall downward, and the list has two entries.
     DeliverMode(2, {0});
@@ -183,6 +189,48 @@ TEST_F(StateRoomSettings, ABeatBattleRoomNamesTheTempoBandOfItsRandomSong) {
         EXPECT_EQ(Text("songid"), "");
         EXPECT_EQ(Text("songbpm"), "");
         EXPECT_FALSE(Shown("songlevel"));
+    }
+}
+
+TEST_F(StateRoomSettings, ARoomBecomingAHuntTakesTheFirstCatchBallThePlayerHas) {
+    CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
+    hunt.huntItems[1] = 1;  // the second ball only
+    Sit(0);
+    Sit(1);
+    Enter();
+    MsgWriter title(MSG_ROOM_TITLE);
+    title.str(Gbk("狩猎")).u8(2).str("");
+    Deliver(title.Copy());
+    EXPECT_EQ(hunt.GetSelectedBall(), 1);
+    bool reported = false;
+    for (const CMsg& msg : m_net->sent) {
+        CMsg copy = msg;
+        copy.Clear();
+        int32_t code = 0;
+        copy.ReadData(&code, 4);
+        reported = reported || (msg.GetID() == MSG_CATCH_BALL_CHOICE &&
+                                code == CMonsterHuntMgr::CATCH_BALL_CODES[1]);
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(Shown("HunterPanel"));
+}
+
+TEST_F(StateRoomSettings, TheEntryFoldsTheItemListAndShowsThePrizeArrowsAndPrice) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    EXPECT_EQ(Text("GB_remain"), "0 G");
+    EXPECT_EQ(Text("price5"), "");
+    EXPECT_FALSE(Shown("winItemtype"));
+    EXPECT_TRUE(Shown("Itemshow"));
+    EXPECT_FALSE(Shown("Itemhide"));
+    EXPECT_TRUE(Shown("ItemBG"));
+    EXPECT_FALSE(Shown("ziyouBG"));
+    EXPECT_FALSE(Shown("AFinfo"));
+    EXPECT_TRUE(Shown("AFinfoHide"));
+    EXPECT_FALSE(Shown("AFinfoShow"));
+    for (const char* arrow : {"AFitemLeft", "AFitemRight", "AFUseLeft", "AFUseRight", "AFitemNum"}) {
+        EXPECT_TRUE(Shown(arrow)) << arrow;
     }
 }
 
