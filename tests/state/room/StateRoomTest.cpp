@@ -936,10 +936,12 @@ TEST_F(StateRoom, EnterStartsOnlyFromADanceMatAndF1FromAnyDeviceOutsidePartnerCh
         bool        keyUp;
         uint8_t     channel;
         bool        starts;
+        bool        typing = false;
     } cases[] = {{"Enter on a dance mat", 0, false, 0, true},
                  {"Enter on a keyboard", 1, false, 0, false},
                  {"F1 on a keyboard", 1, true, 0, true},
-                 {"F1 in a partner channel", 0, true, CHANNEL_KIND_PARTNER, false}};
+                 {"F1 in a partner channel", 0, true, CHANNEL_KIND_PARTNER, false},
+                 {"Enter on a dance mat into the chat input", 0, false, 0, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Sit(0);
@@ -948,12 +950,14 @@ TEST_F(StateRoom, EnterStartsOnlyFromADanceMatAndF1FromAnyDeviceOutsidePartnerCh
         m_room.m_channelKind = c.channel;
         m_players.GetLocalPlayer()->inputDevice = c.device;
         Enter();
+        g_pKeyboardFocusSink = c.typing ? m_ui.FindControl("ChatEdit") : nullptr;
         if (c.keyUp) {
             m_state->OnKeyUp(KC_F1);
         } else {
             m_state->OnKeyDown(KC_RETURN);
         }
         EXPECT_EQ(!m_net->sent.empty(), c.starts);
+        g_pKeyboardFocusSink = nullptr;
     }
 }
 
