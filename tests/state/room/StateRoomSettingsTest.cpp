@@ -234,4 +234,25 @@ TEST_F(StateRoomSettings, TheEntryFoldsTheItemListAndShowsThePrizeArrowsAndPrice
     }
 }
 
+TEST_F(StateRoomSettings, ARefusedModeChangeClosesTheWaitAndSaysWhy) {
+    const struct {
+        int32_t     code;
+        const char* text;
+    } cases[] = {{-1, "房间内有玩家等级未满10级，修改房间模式失败"},
+                 {-2, "有玩家在游戏中，暂时不能切换游戏模式"},
+                 {0, ""}};
+    Sit(0);
+    Sit(1);
+    Enter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        m_ui.OpenMessageBox(0, 0, 0, 0);
+        m_ui.SetMessageText("%s", Gbk("更改舞台模式中，请稍候。").c_str());
+        MsgWriter refused(MSG_ROOM_MODE_REFUSED);
+        refused.i32(c.code);
+        Deliver(refused.Copy());
+        EXPECT_EQ(BoxText(), c.text);
+    }
+}
+
 }  // namespace
