@@ -348,6 +348,10 @@ void CStateRoom::ShowHuntPanel() {
         hall::Show("NewSign4Degree", true);
         return;
     }
+    // A room that was a hunt has its teams back.
+    for (const char* team : {"teamA", "teamB", "teamC", "teamFreedom"}) {
+        hall::Show(team, true);
+    }
     if (room.m_roomKind == ROOM_KIND_NEW_LEAN) {
         SetHuntText("LbDegreeMode", Gbk("炫彩模式"));
         hall::Show("LbDegreeMode", true);

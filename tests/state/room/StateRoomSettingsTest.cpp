@@ -165,6 +165,13 @@ TEST_F(StateRoomSettings, AHuntModeRefreshesItsPanelAndOnlyTheMasterAsksForNoTea
         EXPECT_FALSE(Shown("NormalPanel"));
         EXPECT_EQ(Text("LbDegreeMode"), "怪物狩猎");
         EXPECT_EQ(SentTeamFree(), own == 0);
+        EXPECT_FALSE(Shown("teamA"));
+        // Back to an ordinary room: the teams can be chosen again.
+        DeliverMode(0, {0, 0, 0});
+        EXPECT_FALSE(Shown("HunterPanel"));
+        for (const char* team : {"teamA", "teamB", "teamC", "teamFreedom"}) {
+            EXPECT_TRUE(Shown(team)) << team;
+        }
     }
 }
 
