@@ -409,11 +409,11 @@ void CStateRoom::RestoreSavedMode(bool keepFour) {
     if (room.m_savedTeamMode == TEAM_MODE_NONE) {
         return;  // no mode message has set the copies yet
     }
-    // The copies hold the bytes as received: the team mode 4 is the ShowTime mode, team mode 0
-    // with its flag, and no other team mode keeps the flag (as the record derives them).
+    // A mode change saves the team mode as received: its team mode 4 is the ShowTime mode, team
+    // mode 0 with the flag (a room block saves the two already so).
     const bool showTime = room.m_savedTeamMode == 4;
     room.m_teamMode     = showTime && !keepFour ? 0 : room.m_savedTeamMode;
-    room.m_teamMode4    = showTime ? 1 : 0;
+    room.m_teamMode4    = showTime ? 1 : room.m_savedTeamMode4;
     room.m_playStyle    = room.m_savedPlayStyle;
 }
 

@@ -57,13 +57,14 @@ protected:
         Ctl2D::CCtlButton* const item = DirectionList()->GetItems().at(index);
         item->m_onCommand.Invoke(Ctl2D::CTL_CODE_CLICK, item, 0);
     }
-    bool SentTeamFree() const {
+    // Whether a message of the id went out whose first field is the 32-bit value.
+    bool SentWithFirst(uint16_t id, int32_t value) const {
         for (const CMsg& msg : m_net->sent) {
             CMsg copy = msg;
             copy.Clear();
-            int32_t team = -1;
-            copy.ReadData(&team, 4);
-            if (msg.GetID() == MSG_ROOM_TEAM_REQUEST && team == 0) {
+            int32_t first = 0;
+            copy.ReadData(&first, 4);
+            if (msg.GetID() == id && !copy.IsBad() && first == value) {
                 return true;
             }
         }
@@ -92,6 +93,27 @@ TEST_F(StateRoomSettings, AModeChangeShowsTheLabelOfItsMode) {
         DeliverMode(0, {c.teamMode, c.style, c.showTime});
         EXPECT_EQ(ShownModeLabel(), c.label);
     }
+}
+
+TEST_F(StateRoomSettings, ARoomEnteredInShowTimeKeepsItsModeThroughTheMastersSavedCopies) {
+    // As the entry's room block leaves them: team mode 0 with the flag, saved alike.
+    m_room.m_teamMode       = 0;
+    m_room.m_teamMode4      = 1;
+    m_room.m_savedTeamMode  = 0;
+    m_room.m_savedTeamMode4 = 1;
+    Sit(0);
+    Sit(1);
+    Enter();
+    EXPECT_EQ(m_room.m_teamMode4, 1);
+    EXPECT_EQ(ShownModeLabel(), "SHOW TIME 模式");
+    // A mode change saves the wire's team mode 4 with the flag byte as received.
+    DeliverMode(0, {4, 0, 0});
+    MsgWriter song(MSG_ROOM_SONG);
+    song.i32(0x1000003).u8(0).u8(255);
+    Deliver(song.Copy());
+    EXPECT_EQ(m_room.m_teamMode, 0);
+    EXPECT_EQ(m_room.m_teamMode4, 1);
+    EXPECT_EQ(ShownModeLabel(), "SHOW TIME 模式");
 }
 
 TEST_F(StateRoomSettings, MoveUpRoomsFixTheirSpeedAndNotesAndOthersFreeThemAgain) {
@@ -164,7 +186,7 @@ TEST_F(StateRoomSettings, AHuntModeRefreshesItsPanelAndOnlyTheMasterAsksForNoTea
         EXPECT_TRUE(Shown("HunterPanel"));
         EXPECT_FALSE(Shown("NormalPanel"));
         EXPECT_EQ(Text("LbDegreeMode"), "怪物狩猎");
-        EXPECT_EQ(SentTeamFree(), own == 0);
+        EXPECT_EQ(SentWithFirst(MSG_ROOM_TEAM_REQUEST, 0), own == 0);
         EXPECT_FALSE(Shown("teamA"));
         // Back to an ordinary room: the teams can be chosen again.
         DeliverMode(0, {0, 0, 0});
@@ -209,16 +231,7 @@ TEST_F(StateRoomSettings, ARoomBecomingAHuntTakesTheFirstCatchBallThePlayerHas) 
     title.str(Gbk("狩猎")).u8(2).str("");
     Deliver(title.Copy());
     EXPECT_EQ(hunt.GetSelectedBall(), 1);
-    bool reported = false;
-    for (const CMsg& msg : m_net->sent) {
-        CMsg copy = msg;
-        copy.Clear();
-        int32_t code = 0;
-        copy.ReadData(&code, 4);
-        reported = reported || (msg.GetID() == MSG_CATCH_BALL_CHOICE &&
-                                code == CMonsterHuntMgr::CATCH_BALL_CODES[1]);
-    }
-    EXPECT_TRUE(reported);
+    EXPECT_TRUE(SentWithFirst(MSG_CATCH_BALL_CHOICE, CMonsterHuntMgr::CATCH_BALL_CODES[1]));
     EXPECT_TRUE(Shown("HunterPanel"));
 }
 
