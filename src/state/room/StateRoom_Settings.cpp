@@ -381,7 +381,7 @@ void CStateRoom::BindDirectionList() {
         }
     }
     FillDirectionList(false);
-    // The lean pair and its greyed twins stand in for the list in other rooms' layouts.
+    // The list chooses the direction; the lean pair and its greyed twins are not offered.
     for (const char* name : {"disabble", "Lean", "revdis", "Normal"}) {
         hall::Show(name, false);
     }
