@@ -9,6 +9,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "MsgWriter.h"
+#include "UITestSupport.h"
 #include "RoomStateFixture.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "net/MsgIds.h"
@@ -152,9 +153,19 @@ TEST_F(StateRoomSettings, TheDirectionListChoosesTheDirectionAndAHuntKnowsOnlyUp
     EXPECT_EQ(Text("CurChose"), "向下");
     EXPECT_FALSE(Shown("chose_list"));
     EXPECT_FALSE(m_ui.FindControl("start")->IsDisabled());
+    // A press on the open list's second entry, where it lies over the team buttons, takes
+    // the direction and leaves the team as it was.
     Click("chose");
-    ChooseDirection(1);
+    m_net->sent.clear();
+    float xy[2] = {0, 0};
+    auto* const tilted = DirectionList()->GetItems().at(1);
+    tilted->GetScreenPos(xy);
+    const int32_t x = static_cast<int32_t>(xy[0]) + 20, y = static_cast<int32_t>(xy[1]) + 12;
+    ASSERT_TRUE(m_ui.FindControlAs<Ctl2D::CCtlWindow>("teamA")->HitTest(x, y));
+    m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_DOWN, x, y));
+    m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_UP, x, y));
     EXPECT_EQ(m_config.GetNoteDirection(), 1);
+    EXPECT_TRUE(m_net->sent.empty()) << "no team request";
     // A song change redraws the mode panel; the label still names the chosen direction.
     MsgWriter song(MSG_ROOM_SONG);
     song.i32(0x1000003).u8(0).u8(255);
