@@ -880,15 +880,16 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
     EXPECT_TRUE(critical) << out;
 }
 
-TEST_F(PlayHuntWalk, TheRoomsArrowChoosesTheSandboxsBallWhichTheHunterCarriesIntoTheSong) {
+TEST_F(PlayHuntWalk, TheRoomsArrowsChooseTheSandboxsBallWhichTheHunterCarriesIntoTheSong) {
     // The sandbox's player owns two catch balls and wears the first hunting card: in the hunt
-    // room the card is open, the next arrow chooses the first ball (101034), the server's reply
-    // shows five left, and the song's hunter holds that ball's weapon.
+    // room the card is open and the room has taken the first ball (101034); the next arrow
+    // chooses the other ball and the previous one the first again, the server's reply shows
+    // five left, and the song's hunter holds that ball's weapon.
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = QuietWalkParams({{"room_kind", "2"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Leg { Arrow, Reply, Start };
+    enum class Leg { Arrow, Back, Reply, Start };
     enum class Step { Approach, Playing, Done };
     CSongApproach approach;
     Leg           leg       = Leg::Arrow;
@@ -907,14 +908,21 @@ TEST_F(PlayHuntWalk, TheRoomsArrowChoosesTheSandboxsBallWhichTheHunterCarriesInt
                 }
                 EXPECT_TRUE(g_pMonsterHuntMgr->HasAnyBall()) << "the bag's balls";
                 EXPECT_TRUE(g_pMrvUIMgr->FindControl("lbl_huntcard_open0")->IsShownFlag());
-                EXPECT_EQ(g_pMonsterHuntMgr->GetSelectedBall(), -1);
+                EXPECT_EQ(g_pMonsterHuntMgr->GetSelectedBall(), 0) << "the room's first ball";
                 ClickControl("btn_catchball_next");
-                leg = Leg::Reply;
+                leg = Leg::Back;
                 return false;
             }
+            case Leg::Back:
+                if (g_pMonsterHuntMgr->GetSelectedBall() != 2) {
+                    return false;  // the other ball, once the click is in
+                }
+                ClickControl("btn_catchball_prev");
+                leg = Leg::Reply;
+                return false;
             case Leg::Reply: {
                 // Chosen, the ball shows 0 left until the server's reply names its five.
-                if (countText() != "x5") {
+                if (g_pMonsterHuntMgr->GetSelectedBall() != 0 || countText() != "x5") {
                     return false;
                 }
                 EXPECT_EQ(g_pMonsterHuntMgr->GetSelectedBall(), 0);

@@ -19,12 +19,13 @@ function room_block(w, number, own_seat, name, master, song, own_team, play_styl
   w:byte(255):byte(255):byte(255)
 end
 
--- A beat-battle room's block: its music number and sub-mode, raw room kind 1.
-function room_block_kx(w, number, own_seat, name, master, music, sub_mode)
+-- A beat-battle room's block: its music number and sub-mode, raw room kind 1, and the tempo
+-- band its random song is drawn from (255, none, unless given).
+function room_block_kx(w, number, own_seat, name, master, music, sub_mode, bpm_band)
   w:byte(number):byte(own_seat):byte(0):string(name):byte(0)
   w:int(3):int(music):int(0):int(0):int(4):int(2)
   w:byte(1):byte(sub_mode):byte(0):byte(0):byte(0):byte(1):byte(master or 0)
-  w:byte(255):byte(255):byte(255)
+  w:byte(255):byte(bpm_band or 255):byte(255)
 end
 
 -- A place on the room's floor.

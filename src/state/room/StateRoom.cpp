@@ -290,7 +290,7 @@ void CStateRoom::BindControls() {
         keys->m_onKeyUp.Add(NewDelegateFn<uint32_t, uint32_t, Ctl2D::CCtlEventSink*>(
             [this](uint32_t key, uint32_t, Ctl2D::CCtlEventSink*) { OnKeyUp(static_cast<int32_t>(key)); }));
     }
-    hall::Show("chose_list", false);
+    BindDirectionList();
     hall::Show("uidisplay", false);  // the room's UI starts shown
     // The hunt cards and the angel panel share the plain panel's place; nothing fills them yet.
     hall::Show("HunterPanel", false);

@@ -458,6 +458,10 @@ private:
     void OnModeChangeRefused(CMsg& msg); // 4064
     void ShowNoteSkin(int32_t index);
     void ShowDrumKit(int32_t kit, bool sound);
+    void BindDirectionList();  // the list's choice, its texts and the current direction
+    void RestoreSavedMode(bool keepFour);  // the record's mode bytes from its saved copies
+    void ShowDirectionChoices();
+    void ShowDifficultyFrame(uint8_t difficulty);  // "songlevel" by "Room\Difficult.an"
 
     // StateRoom_Seats.cpp
     void OnSeatToggleRefused(CMsg& msg);     // 3023
@@ -1031,7 +1035,8 @@ public:
     // watching.
     void RefreshCheerband();
     // A hunting room's cards, chosen catch ball and panels; the mode label of the other rooms.
-    void    RefreshHuntPanel();
+    void    RefreshHuntPanel();  // the panel, and the master of a hunt asks for no teams
+    void    ShowHuntPanel();
     uint8_t GetCheerLook() const { return m_cheerLook; }  // 1 the first band picture shows
     // The entry put the anti-idle check into the state manager's pop-up slot.
     bool HasOpenedAntiIdleCheck() const { return m_antiIdleOpened != 0; }

@@ -414,7 +414,7 @@ void CStateRoom::OnCatchBallArrow(Ctl2D::CCtlEventSink* sender) {
         }
     }
     hunt.ChooseCatchBall(ball);
-    RefreshHuntPanel();
+    ShowHuntPanel();
 }
 
 void CStateRoom::OnNoticeClose(Ctl2D::CCtlEventSink* /*sender*/) {

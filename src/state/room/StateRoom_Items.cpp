@@ -198,6 +198,25 @@ void CStateRoom::BindItemControls() {
     for (int32_t kind = 0; kind < 4; ++kind) {
         SetItemTip("AFitemPic_" + std::to_string(kind), DROP_TIPS[kind]);
     }
+    // The item panel starts folded, without prices, on the fierce battle's background; the
+    // mode fills it. The item buttons keep the captions the layout gives them.
+    hall::Show("winItemtype", false);
+    hall::Show("Itemhide", false);
+    hall::Show("Itemshow", true);
+    SetItemLabel("GB_remain", "0 G");
+    hall::Show("ItemBG", true);
+    hall::Show("ziyouBG", false);
+    for (int32_t i = 0; i < BATTLE_BUTTONS; ++i) {
+        SetItemLabel(NumberedName("price", i), "");
+    }
+    // The prize panel: its description folded away, its arrows and price shown.
+    hall::Show("AFinfo", false);
+    hall::Show("AFinfoHide", true);
+    hall::Show("AFinfoShow", false);
+    for (const char* name : {"AFitemNum", "AFitemLeft", "AFitemRight", "AFUseLeft", "AFUseRight"}) {
+        hall::Show(name, true);
+    }
+    SetItemLabel("AFitemNum", "1000G");
     // The chosen items' pictures lie over their buttons and let the clicks through.
     for (const char* picture : {"attacktype", "defendtype", "freetype"}) {
         hall::Enable(picture, false);
@@ -213,9 +232,8 @@ void CStateRoom::BindItemControls() {
     for (const char* name : {"nvm_ring_name1", "nvm_ring_name2"}) {
         hall::Show(name, true);
     }
-    if (g_pRoomData == nullptr || g_pRoomData->m_channelKind == CHANNEL_NO_NAMES) {
-        hall::Show("AngleFlowerPanel", false);
-    }
+    hall::Show("AngleFlowerPanel",
+               g_pRoomData != nullptr && g_pRoomData->m_channelKind != CHANNEL_NO_NAMES);
     // The item slot: without a choice of its own the first room item owned is the one F4 uses.
     CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr && local->roomItemCode == ITEM_CODE_EMPTY && g_pMyItemList != nullptr) {

@@ -302,6 +302,16 @@ void SetHuntText(const char* name, const std::string& gbk) {
 }  // namespace
 
 void CStateRoom::RefreshHuntPanel() {
+    ShowHuntPanel();
+    if (g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_MONSTER_HUNT && IsMaster()) {
+        const int32_t free = 0;  // a hunt is danced without teams
+        CMsg          team(MSG_ROOM_TEAM_REQUEST);
+        team.WriteData(&free, 4);
+        hall::Send(team);
+    }
+}
+
+void CStateRoom::ShowHuntPanel() {
     if (g_pRoomData == nullptr) {
         return;
     }
@@ -337,6 +347,10 @@ void CStateRoom::RefreshHuntPanel() {
         hall::Show("LbDegreeMode", true);
         hall::Show("NewSign4Degree", true);
         return;
+    }
+    // A room that was a hunt has its teams back.
+    for (const char* team : {"teamA", "teamB", "teamC", "teamFreedom"}) {
+        hall::Show(team, true);
     }
     if (room.m_roomKind == ROOM_KIND_NEW_LEAN) {
         SetHuntText("LbDegreeMode", Gbk("炫彩模式"));

@@ -10,10 +10,12 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlStatic.h"
 #include "2DControl/CtlWindow.h"
 #include "dialog/IUIHost.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
@@ -46,6 +48,12 @@ constexpr const char* MODE_LABEL_TEXTS[] = {"普通模式", "PK模式", "搭档�
                                             "SHOW TIME 模式", "激战模式", "宠舞模式",
                                             "魅舞模式 (普通)", "激鼓模式", "六键模式",
                                             "家族徽章战", "家族徽章战", "宝石对战", "自由模式"};
+// A beat-battle room's random song is drawn from a tempo band (the last one any tempo).
+constexpr const char* BPM_RANGE_TEXTS[] = {"随机BPM<100",    "随机BPM100-120", "随机BPM120-140",
+                                           "随机BPM140-160", "随机BPM>=160",   "随机BPM全部"};
+constexpr int32_t     MODE_LABELS       = 14;
+constexpr int32_t     DIRECTIONS        = 3;
+constexpr int32_t     ANGEL_PANELS      = 16;
 constexpr const char* RANGE_TEXTS[7][2] = {
     {"随机难度 Easy", "随机难度 1-5"},     {"随机难度 Normal", "随机难度 1-9"},
     {"随机难度 Hard", "随机难度 5-9"},     {"随机难度 全部", "随机难度 全部"},
@@ -60,6 +68,42 @@ void SetLabel(const std::string& name, const std::string& gbk) {
 
 std::string Numbered(const char* stem, int32_t n) {
     return stem + std::to_string(n);
+}
+
+void EnableArrows(std::initializer_list<const char*> names, bool enabled) {
+    for (const char* name : names) {
+        hall::Enable(name, enabled);
+    }
+}
+
+void HideModeLabels() {
+    for (int32_t i = 1; i <= MODE_LABELS; ++i) {
+        hall::Show(Numbered("mode", i), false);
+    }
+    hall::Show("mode7_hard", false);
+}
+
+// "mode%d" names the labels from 1: label index K is "mode<K+1>".
+void ShowModeLabel(int32_t k) {
+    if (k >= 0 && k < MODE_LABELS) {
+        hall::Show(Numbered("mode", k + 1), true);
+    } else {
+        MRV_LOG_WARNING("mode label %d is past the %d labels; none is shown", k, MODE_LABELS);
+    }
+}
+
+// The direction list offers the three directions, or only up and down in a monster hunt.
+void FillDirectionList(bool upAndDownOnly) {
+    auto* const list = dynamic_cast<Ctl2D::CCtlComboButton*>(hall::Find("chose_list"));
+    if (list == nullptr) {
+        return;
+    }
+    const char* const hunt[] = {"向上", "向下"};
+    const uint32_t    count  = upAndDownOnly ? 2 : DIRECTIONS;
+    list->ShowItems(count);
+    for (uint32_t i = 0; i < count && i < list->GetItems().size(); ++i) {
+        list->GetItems()[i]->SetText(Gbk(upAndDownOnly ? hunt[i] : DIRECTION_TEXTS[i]));
+    }
 }
 
 }  // namespace
@@ -325,6 +369,25 @@ void CStateRoom::OnLeanButton(Ctl2D::CCtlEventSink* sender) {
     OnDirectionChosen(lean ? 1 : 0);
 }
 
+void CStateRoom::BindDirectionList() {
+    if (auto* const list = dynamic_cast<Ctl2D::CCtlComboButton*>(hall::Find("chose_list"))) {
+        list->m_onMemberClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+            [this](Ctl2D::CCtlEventSink*, int32_t index) { OnDirectionChosen(index); }));
+        list->Show(false);
+    }
+    if (g_pGameConfig != nullptr) {
+        const uint8_t direction = g_pGameConfig->GetNoteDirection();
+        if (direction < DIRECTIONS) {
+            SetLabel("CurChose", Gbk(DIRECTION_TEXTS[direction]));
+        }
+    }
+    FillDirectionList(false);
+    // The list chooses the direction; the lean pair and its greyed twins are not offered.
+    for (const char* name : {"disabble", "Lean", "revdis", "Normal"}) {
+        hall::Show(name, false);
+    }
+}
+
 void CStateRoom::OnModeChanged() {
     if (g_pRoomData == nullptr) {
         return;
@@ -339,6 +402,28 @@ void CStateRoom::OnModeChanged() {
     }
     const bool four = room.m_teamMode == 4;
     RefreshModePanel(four ? 0 : room.m_teamMode, room.m_playStyle, four ? 1 : room.m_teamMode4);
+    RefreshHuntPanel();
+}
+
+void CStateRoom::RestoreSavedMode(bool keepFour) {
+    CRoomData& room = *g_pRoomData;
+    if (room.m_savedTeamMode == TEAM_MODE_NONE) {
+        return;  // no mode message has set the copies yet
+    }
+    // A mode change saves the team mode as received: its team mode 4 is the ShowTime mode, team
+    // mode 0 with the flag (a room block saves the two already so).
+    const bool showTime = room.m_savedTeamMode == 4;
+    room.m_teamMode     = showTime && !keepFour ? 0 : room.m_savedTeamMode;
+    room.m_teamMode4    = showTime ? 1 : room.m_savedTeamMode4;
+    room.m_playStyle    = room.m_savedPlayStyle;
+}
+
+// The three directions again; the label keeps naming the direction the notes will take, the
+// player's choice, rather than "向上" over a tilted choice.
+void CStateRoom::ShowDirectionChoices() {
+    FillDirectionList(false);
+    const uint8_t direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
+    SetLabel("CurChose", Gbk(DIRECTION_TEXTS[direction < DIRECTIONS ? direction : 0]));
 }
 
 void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t teamMode4) {
@@ -347,38 +432,77 @@ void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t t
     }
     CRoomData& room = *g_pRoomData;
     const int32_t k = RoomModeLabel(teamMode, playStyle, teamMode4);
-    for (int32_t i = 1; i <= 14; ++i) {
-        hall::Show(Numbered("mode", i), false);
-    }
-    hall::Show("mode7_hard", false);
+    // The item panel: only a player with a seat who dances, or is ready without being master.
+    hall::Show("winItem", false);
+    hall::Enable("winItem", false);
     const bool itemPanel = (playStyle == 0 && teamMode == 5) ||
                            (teamMode == 11 && teamMode4 == 0 && room.m_roomKind == ROOM_KIND_NORMAL &&
                             room.m_modeFlag7522 == 0);
-    hall::Show("winItem", itemPanel);
-    hall::Enable("winItem", itemPanel);
+    const CPlayerInfo* const own = OwnPlayer();
+    const bool seated  = IsSeat(room.m_ownSeat) && own != nullptr;
+    const bool dancing = seated && room.m_ownSeat < PLAY_SEATS;
+    if (itemPanel && seated && (dancing || (own->readyByte != 0 && !IsMaster()))) {
+        hall::Show("winItem", true);
+        hall::Enable("winItem", true);
+        hall::Show("ItemBG", teamMode == 5);
+        hall::Show("ziyouBG", teamMode == 11);
+    }
     RefreshItemPanel();
     // Without the flower event the prize panel stays as the entry built it.
     if (g_pGameConfig != nullptr && g_pGameConfig->m_flowerEventValue == 3) {
         RefreshPrizePanel();
     }
     switch (room.m_roomKind) {
-        case ROOM_KIND_MONSTER_HUNT:
+        case ROOM_KIND_MONSTER_HUNT: {
+            FillDirectionList(true);
+            if (g_pGameConfig != nullptr) {
+                // The hunt has no tilted notes: they fall downward there.
+                if (g_pGameConfig->GetNoteDirection() == 1) {
+                    g_pGameConfig->SetNoteDirection(2);
+                }
+                const uint8_t direction = g_pGameConfig->GetNoteDirection();
+                if (direction < DIRECTIONS) {
+                    SetLabel("CurChose", Gbk(DIRECTION_TEXTS[direction]));
+                }
+            }
+            ShowDrumKit(-1, false);
+            for (int32_t i = 0; i < SKIN2_MARKERS; ++i) {
+                hall::Show(Numbered("NUVO_hiteft", i), false);
+            }
             for (const char* panel : {"WinRoomModeQel", "WinRoomModeKX", "WinRoomModeNUVO"}) {
                 hall::Show(panel, false);
             }
+            ShowNoteSkin(room.m_noteSkin);
             hall::Show("ButtonMoveUpHelp", true);
+            EnableArrows({"eftpre", "eftnext"}, true);
+            HideModeLabels();
             break;
+        }
         case ROOM_KIND_BEAT_BATTLE:
         case ROOM_KIND_NEW_LEAN:
+            if (room.m_roomKind == ROOM_KIND_NEW_LEAN) {
+                if (room.m_noteSkin == 11) {
+                    room.m_noteSkin = 0;
+                }
+                ShowNoteSkin(room.m_noteSkin);
+            }
             for (const char* panel : {"WinRoomModeQel", "WinRoomModeKX", "WinRoomModeNUVO"}) {
                 hall::Show(panel, false);
             }
             hall::Show("WinRoomModeDegree", true);
             hall::Show("NewSign4Degree", true);
-            hall::Show("LbDegreeMode", teamMode == 0);
             room.m_noteSkin2 = 0;
+            if (playStyle != 5 && room.m_noteSkin == 12) {
+                room.m_noteSkin = 0;
+            }
+            RestoreSavedMode(false);
+            EnableArrows({"songpre", "songnext", "eftpre", "eftnext"}, true);
+            ShowDirectionChoices();
+            HideModeLabels();
+            hall::Show("LbDegreeMode", teamMode == 0);
+            hall::Show("ButtonMoveUpHelp", true);
             break;
-        case ROOM_KIND_TEAM_NINE:
+        case ROOM_KIND_TEAM_NINE: {
             // The three buttons make room for the countdown once, however often this runs.
             if (m_buttonsRaised == 0) {
                 m_buttonsRaised = 1;
@@ -389,28 +513,52 @@ void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t t
                 }
             }
             hall::Show("WinRoomModeQel", true);
-            hall::Show("mode1", true);
-            room.m_noteSkin2 = 0;
-            break;
-        default:
-            hall::Show("WinRoomModeQel", true);
             for (const char* panel : {"WinRoomModeKX", "WinRoomModeNUVO", "WinRoomModeDegree"}) {
                 hall::Show(panel, false);
+            }
+            hall::Show("winAngelDA", true);
+            const CPlayerInfo* const local = LocalPlayerRecord();
+            const int32_t angel = local != nullptr ? local->angelLevel : -1;
+            for (int32_t i = 0; i < ANGEL_PANELS; ++i) {
+                hall::Show(Numbered("DAContent", i), i == angel);
             }
             room.m_noteSkin2 = 0;
             if (playStyle != 5 && room.m_noteSkin == 12) {
                 room.m_noteSkin = 0;
             }
-            if (playStyle == 3 && room.m_difficulty != 0) {
-                hall::Show("mode7_hard", true);
-            } else if (k >= 1 && k <= 14) {
-                hall::Show(Numbered("mode", k), true);
-            } else if (k == 0) {
-                hall::Show("mode1", true);
+            RestoreSavedMode(true);
+            ShowDirectionChoices();
+            HideModeLabels();
+            hall::Show("mode1", true);
+            break;
+        }
+        default:
+            room.m_noteSkin2 = 0;
+            if (playStyle != 5 && room.m_noteSkin == 12) {
+                room.m_noteSkin = 0;
             }
+            RestoreSavedMode(false);
+            hall::Show("WinRoomModeQel", true);
+            for (const char* panel : {"WinRoomModeKX", "WinRoomModeNUVO", "WinRoomModeDegree"}) {
+                hall::Show(panel, false);
+            }
+            EnableArrows({"songpre", "songnext", "eftpre", "eftnext"}, true);
+            ShowDirectionChoices();
+            HideModeLabels();
             // The panel names what it shows: the drum kit or the hit effect.
             SetLabel("hiteftname", Gbk(playStyle == 4 ? "鼓声" : "音符皮肤"));
-            if (playStyle == 4) {
+            if (playStyle == 3) {
+                if (room.m_difficulty != 0) {
+                    hall::Show("mode7_hard", true);
+                } else {
+                    ShowModeLabel(k);
+                }
+                // The move-up songs play at their own speed and with their own notes.
+                EnableArrows({"songpre", "songnext"}, false);
+                room.m_noteSkin = 1;
+                ShowDrumKit(-1, false);
+                ShowNoteSkin(room.m_noteSkin);
+            } else if (playStyle == 4) {
                 for (int32_t i = 0; i < SKIN_MARKERS; ++i) {
                     hall::Show(Numbered("hiteft", i), false);
                 }
@@ -418,7 +566,18 @@ void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t t
                     hall::Show(Numbered("NUVO_hiteft", i), false);
                 }
                 ShowDrumKit(room.m_drumKit, false);
+                ShowModeLabel(k);
             } else {
+                ShowModeLabel(k);
+                if (playStyle == 5 && room.m_noteSkin == 11) {
+                    room.m_noteSkin = 12;
+                } else if (room.m_noteSkin == 11 &&
+                           (teamMode == 8 || (teamMode == 5 && (playStyle == 0 || playStyle == 2)))) {
+                    room.m_noteSkin = 1;
+                }
+                if (playStyle == 6 && room.m_noteSkin2 == 23) {
+                    room.m_noteSkin2 = 24;
+                }
                 ShowDrumKit(-1, false);  // the kit's markers share the skins' place
                 ShowNoteSkin(playStyle == 6 ? room.m_noteSkin2 : room.m_noteSkin);
             }
@@ -454,7 +613,26 @@ void CStateRoom::ShowSongInfo() {
     SetLabel("songname", name);
     SetLabel("songid", level);
     SetLabel("songbpm", bpm);
+    ShowDifficultyFrame(room.m_difficulty);
     RefreshModePanel(room.m_teamMode == 4 ? 0 : room.m_teamMode, room.m_playStyle, room.m_teamMode4);
+    if (room.m_roomKind == ROOM_KIND_BEAT_BATTLE) {
+        // A beat-battle room draws its random song from a tempo band: the song change carries
+        // it where other rooms carry their level range, the room block beside it.
+        const uint8_t band = room.m_levelRange != ROOM_NONE ? room.m_levelRange : room.m_bpmRange;
+        hall::Show("songlevel", band == ROOM_NONE);
+        if (band != ROOM_NONE) {
+            if (band < std::size(BPM_RANGE_TEXTS)) {
+                SetLabel("songname", Gbk(BPM_RANGE_TEXTS[band]));
+            } else {
+                MRV_LOG_WARNING("tempo band %u is past the %zu bands; no band is named",
+                                static_cast<unsigned>(band), std::size(BPM_RANGE_TEXTS));
+                SetLabel("songname", "");
+            }
+            SetLabel("songid", "");
+            SetLabel("songbpm", "");
+        }
+        return;
+    }
     hall::Show("songlevel", room.m_levelRange == ROOM_NONE);
     if (room.m_levelRange < std::size(RANGE_TEXTS)) {
         const bool pk = room.m_teamMode == 1 || room.m_teamMode == 7;
@@ -462,6 +640,20 @@ void CStateRoom::ShowSongInfo() {
         SetLabel("songid", "");
         SetLabel("songbpm", "");
     }
+}
+
+void CStateRoom::ShowDifficultyFrame(uint8_t difficulty) {
+    const std::vector<TexFrame>* const frames = GetFrameList("Room\\Difficult.an");
+    auto* const level = dynamic_cast<Ctl2D::CCtlStatic*>(hall::Find("songlevel"));
+    if (frames == nullptr || level == nullptr || level->GetBackground() == nullptr) {
+        return;
+    }
+    if (difficulty >= frames->size()) {
+        MRV_LOG_WARNING("difficulty %u has no picture (%zu frames)", static_cast<unsigned>(difficulty),
+                        frames->size());
+        return;
+    }
+    level->GetBackground()->SetFrame((*frames)[difficulty]);
 }
 
 void CStateRoom::ShowSongLevel() {
@@ -519,13 +711,11 @@ void CStateRoom::OnRoomInfoChanged() {
             hall::Send(mode);
         }
     }
-    RefreshHuntPanel();
-    if (room.m_roomKind == ROOM_KIND_MONSTER_HUNT && IsMaster()) {
-        const int32_t free = 0;  // a hunt is danced without teams
-        CMsg          team(MSG_ROOM_TEAM_REQUEST);
-        team.WriteData(&free, 4);
-        hall::Send(team);
+    // A hunt starts with the first catch ball the player has, and the server hears of it.
+    if (room.m_roomKind == ROOM_KIND_MONSTER_HUNT && g_pMonsterHuntMgr != nullptr) {
+        g_pMonsterHuntMgr->ChooseCatchBall(g_pMonsterHuntMgr->FirstOwnedBall());
     }
+    RefreshHuntPanel();
     RefreshModePanel(room.m_savedTeamMode == 4 ? 0 : room.m_savedTeamMode, room.m_savedPlayStyle,
                      room.m_savedTeamMode4);
     ShowSongInfo();

@@ -14,6 +14,7 @@
 #include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/CodeText.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
@@ -521,20 +522,25 @@ void CStateRoom::OnKeyDown(int32_t key) {
     if (g_pRoomData == nullptr) {
         return;
     }
+    // The chat's history walks with the arrows while a line is typed; the room acts on a key
+    // only when the chat input does not hold it.
+    if (g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->OnHistoryKey(key);
+    }
+    if (g_pKeyboardFocusSink != nullptr && g_pKeyboardFocusSink == hall::Find("ChatEdit")) {
+        return;
+    }
     const int32_t own       = g_pRoomData->m_ownSeat;
     const int32_t direction = RoomArrowDirection(key);
-    // The arrows belong to the chat input while it is being typed in.
-    const bool typing = direction >= 0 && g_pKeyboardFocusSink != nullptr &&
-                        g_pKeyboardFocusSink == hall::Find("ChatEdit");
     if (own >= PLAY_SEATS) {
-        if (direction >= 0 && own < SEATS && !typing) {
+        if (direction >= 0 && own < SEATS) {
             StartPanning(direction);
         }
         return;
     }
     if (direction >= 0) {
         // The figure walks from the next frame; a pair motion holds it where it is.
-        if (m_localTakesPart == 0 && !typing) {
+        if (m_localTakesPart == 0) {
             if (GetPairPartner(own) >= 0) {
                 ReleasePairLink(own);  // the held figure and its partner are free to walk
             }

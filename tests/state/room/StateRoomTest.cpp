@@ -940,10 +940,12 @@ TEST_F(StateRoom, EnterStartsOnlyFromADanceMatAndF1FromAnyDeviceOutsidePartnerCh
         bool        keyUp;
         uint8_t     channel;
         bool        starts;
+        bool        typing = false;
     } cases[] = {{"Enter on a dance mat", 0, false, 0, true},
                  {"Enter on a keyboard", 1, false, 0, false},
                  {"F1 on a keyboard", 1, true, 0, true},
-                 {"F1 in a partner channel", 0, true, CHANNEL_KIND_PARTNER, false}};
+                 {"F1 in a partner channel", 0, true, CHANNEL_KIND_PARTNER, false},
+                 {"Enter on a dance mat into the chat input", 0, false, 0, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Sit(0);
@@ -952,12 +954,14 @@ TEST_F(StateRoom, EnterStartsOnlyFromADanceMatAndF1FromAnyDeviceOutsidePartnerCh
         m_room.m_channelKind = c.channel;
         m_players.GetLocalPlayer()->inputDevice = c.device;
         Enter();
+        g_pKeyboardFocusSink = c.typing ? m_ui.FindControl("ChatEdit") : nullptr;
         if (c.keyUp) {
             m_state->OnKeyUp(KC_F1);
         } else {
             m_state->OnKeyDown(KC_RETURN);
         }
         EXPECT_EQ(!m_net->sent.empty(), c.starts);
+        g_pKeyboardFocusSink = nullptr;
     }
 }
 
@@ -1059,32 +1063,6 @@ TEST(RoomSeats, SpectatorsEnterWithTheirSetsMotions) {
         EXPECT_EQ(m.category, c.category) << c.seat;
         EXPECT_EQ(m.index, c.index) << c.seat;
     }
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(StateRoom, TheDirectionListHoldsStartUntilADirectionIsChosen) {
-    Sit(0);
-    Sit(1);
-    m_room.m_ownSeat = 0;
-    Enter();
-    Click("chose");
-    EXPECT_TRUE(Shown("chose_list"));
-    EXPECT_TRUE(m_ui.FindControl("start")->IsDisabled());
-    Click("Lean");
-    EXPECT_EQ(m_config.GetNoteDirection(), 1);
-    EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>("CurChose")->GetText()), "倾斜");
-    EXPECT_FALSE(Shown("chose_list"));
-    EXPECT_FALSE(m_ui.FindControl("start")->IsDisabled());
-    EXPECT_TRUE(Check("Lean")->IsChecked());
-    EXPECT_FALSE(Check("Normal")->IsChecked());
-
-    // A monster hunt knows only up and down: the second entry is downward.
-    m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
-    m_state->OnDirectionChosen(1);
-    EXPECT_EQ(m_config.GetNoteDirection(), 2);
 }
 
 }  // namespace

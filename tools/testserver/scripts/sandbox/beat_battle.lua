@@ -9,6 +9,9 @@
 -- gift list (2111, or an empty 2116).
 
 KX_MODE = tonumber(params.kx_mode) or 0
+-- params.kx_bpm_band (0..5): the room draws its song at random from that tempo band, which its
+-- song panel names ("随机BPM<100" .. "随机BPM全部"); none by default.
+KX_BPM_BAND = tonumber(params.kx_bpm_band) or 255
 -- The songs' last bars ("music.dom"): at 120 BPM a bar lasts two seconds and the song ends as
 -- its last bar does.
 local KX_LAST_BARS = {[501] = 30, [502] = 9}

@@ -343,11 +343,19 @@ on(MSG.ROOM_SPECTATORS_REQUEST, function(m)
 end)
 
 -- The room's name, password and mode (3000): the room takes them as its title (3001).
+-- params.mode_refused=-1 (a player below level 10) or -2 (a player still in a song): the mode
+-- change is refused instead (4064).
+local MODE_REFUSED = tonumber(params.mode_refused)
 on(MSG.ROOM_SETTINGS_REQUEST, function(m)
   local name = m:string("name")
   m:string("password")
   local mode = m:byte("mode")
   m:done()
+  if MODE_REFUSED then
+    log("room mode change refused: " .. MODE_REFUSED)
+    send(MSG.ROOM_MODE_REFUSED, {"int", MODE_REFUSED})
+    return
+  end
   send(MSG.ROOM_TITLE, {"string", name, "byte", mode, "string", ""})
 end)
 

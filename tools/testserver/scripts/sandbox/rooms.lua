@@ -162,7 +162,7 @@ function create_sandbox_room(name)
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
     if ROOM_KIND == 1 then  -- a beat-battle room (sandbox/beat_battle.lua)
-      room_block_kx(w, number, 0, name, 0, KX_SONG, KX_MODE)
+      room_block_kx(w, number, 0, name, 0, KX_SONG, KX_MODE, KX_BPM_BAND)
     else
       room_block(w, number, 0, name, 0, ROOM_SONG, 0, PLAY_STYLE, GAME_KIND)
     end
@@ -227,7 +227,7 @@ on(MSG.ROOM_JOIN, function(m)
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
     if room.kx then
-      room_block_kx(w, number, 1, room.name, 0, KX_SONG, KX_MODE)  -- sandbox/beat_battle.lua
+      room_block_kx(w, number, 1, room.name, 0, KX_SONG, KX_MODE, KX_BPM_BAND)  -- sandbox/beat_battle.lua
     else
       room_block(w, number, 1, room.name, 0, ROOM_SONG, nil, room.key_mode, current_room.game_kind,
                  room.hunt and 2 or 0)
