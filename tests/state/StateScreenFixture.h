@@ -27,6 +27,7 @@
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
 #include "net/InstanceMgr.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 
@@ -39,6 +40,9 @@ protected:
         auto net = std::make_unique<CFakeNetHandler>();
         m_net    = net.get();
         m_instance.SetNetHandler(std::move(net));
+        // The password guard lives for the whole program; a test before this one may have
+        // logged in with a password, which would hold this test's purchases.
+        CSecurityPassword::GetInstance().ResetSession();
         m_config.ApplyCommandToken(0, "127.0.0.1");
         m_config.ApplyCommandToken(1, "9000");
         GameLinks links;
