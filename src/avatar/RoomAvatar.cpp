@@ -63,20 +63,27 @@ void RoomAvatarSound(int32_t index) {
     }
 }
 
+void CRoomAvatar::CopySpecialFlags() {
+    if (player == nullptr) {
+        return;
+    }
+    // Entry 7 is the seated flag; flag 6 has no entry; entries 16 and 17 swap flags.
+    static constexpr int8_t kFlagOfEntry[ROOM_AVATAR_MODE_FLAGS] = {
+        0,  0,  1,  4,  2,  3,  5,  -1, 7,  8,  9,  10, 11, 12, 13, 14,
+        16, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+    for (int32_t e = 0; e < ROOM_AVATAR_MODE_FLAGS; ++e) {
+        if (kFlagOfEntry[e] >= 0) {
+            modeFlags[e] = player->specialFlags[kFlagOfEntry[e]] != 0 ? 1 : 0;
+        }
+    }
+}
+
 CRoomAvatar::CRoomAvatar(CPlayerInfo* playerInfo, CAvatarModel* avatarModel, const CWalkMask* mask,
                          uint8_t scene)
     : sceneId(scene), model(avatarModel), player(playerInfo), walkMask(mask) {
     if (player != nullptr) {
         gender = player->gender;
-        // Entry 7 is the seated flag; flag 6 has no entry; entries 16 and 17 swap flags.
-        static constexpr int8_t kFlagOfEntry[ROOM_AVATAR_MODE_FLAGS] = {
-            0,  0,  1,  4,  2,  3,  5,  -1, 7,  8,  9,  10, 11, 12, 13, 14,
-            16, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
-        for (int32_t e = 0; e < ROOM_AVATAR_MODE_FLAGS; ++e) {
-            if (kFlagOfEntry[e] >= 0) {
-                modeFlags[e] = player->specialFlags[kFlagOfEntry[e]] != 0 ? 1 : 0;
-            }
-        }
+        CopySpecialFlags();
         const int8_t choice = static_cast<int8_t>(player->motionChoice);
         // An index past the figure tables selects no figure.
         figure                      = choice >= 0 && choice <= 4 ? choice : ROOM_AVATAR_NO_FIGURE;

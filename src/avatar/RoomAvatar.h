@@ -122,6 +122,7 @@ public:
     int32_t        GetPairState() const { return pairState; }
     void           SetPairState(int32_t state) { pairState = state; }
     void           SetSpecialItemFlag() { modeFlags[ROOM_AVATAR_SEATED] = 1; }
+    void           CopySpecialFlags();  // the player's item flags into the mode flags, seat kept
     void           StopActions();
 
     // --- walking (RoomAvatar_Walk.cpp) ---------------------------------------------------

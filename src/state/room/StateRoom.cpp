@@ -47,9 +47,20 @@
 
 namespace {
 
-// The room's own pictures and those of its dialogs; the expressions are loaded for the whole run.
-constexpr const char* ROOM_PICTURES[]      = {"room\\",        "RoomDlg\\", "OptionDlg\\",
-                                              "InterMotion\\", "Bubble2\\", "FangGuaJiDlg\\"};
+// The room's own pictures and those of its dialogs; the common sets are loaded for the whole
+// run. The mode help's stay loaded after the room, the arrows when a song follows.
+constexpr const char* ROOM_PICTURES[]        = {"room\\",      "roomdlg\\",      "invitedlg\\",
+                                                "Bubble2\\",   "myhousedlg\\",   "MoveUpHelp\\",
+                                                "CheerbandDlg\\"};
+constexpr const char* ROOM_ARROWS            = "arrow\\";
+constexpr const char* ROOM_LATER_PICTURES[]  = {"FangGuaJiDlg\\", "VevivCallDlg\\"};
+constexpr const char* ROOM_HOUSE_PICTURES[]       = {"Plant\\", "PlantExpr\\", "PlantTip\\"};
+constexpr const char* PARTNER_PICTURES       = "AngelBadge\\";
+constexpr const char* ROOM_LAST_PICTURES[]   = {"InterMotion\\", "Baby\\"};
+constexpr const char* ROOM_UNLOADED_FIRST[]  = {"room\\", "roomdlg\\", "invitedlg\\", "Bubble2\\",
+                                                "CheerbandDlg\\"};
+constexpr const char* ROOM_UNLOADED_LAST[]   = {"FangGuaJiDlg\\", "VevivCallDlg\\", "InterMotion\\",
+                                                "Baby\\"};
 constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
 
 }  // namespace
@@ -57,11 +68,21 @@ constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin
 CStateRoom::CStateRoom() {
     m_draw = [](int32_t n) { return n > 0 ? CrtRand() % n : 0; };
     if (g_pRoomData != nullptr) {
+        g_pRoomData->m_roomStateBytes = {0, 0, 255, 255, 255};  // the play state reads them
         m_partnerChannel = g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER ? 1 : 0;
         g_pRoomData->m_partnerChannel = m_partnerChannel;
         m_masterSeatCopy             = g_pRoomData->m_masterSeat;
     }
     m_constructed = Now();
+    if (AddLoadingPicture("LoadingS_" + std::to_string(CrtRand() % 4 + 1) + ".png")) {
+        DrawLoadingPicture(0, LOADING_ALIGN_RIGHT, LOADING_ALIGN_BOTTOM);
+    }
+    if (g_pRoomData != nullptr && g_pRoomData->m_houseRoom != 0 && IsOwnHouse()) {
+        m_ownHouse = std::make_unique<OwnHouseRecord>();
+    }
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(0, nullptr);
+    }
 }
 
 CStateRoom::~CStateRoom() {
@@ -109,6 +130,24 @@ void CStateRoom::LoadPics() {
         return;
     }
     for (const char* folder : ROOM_PICTURES) {
+        g_pUIPicMgr->LoadPics(folder);
+    }
+    // Back from a song the arrows are still loaded.
+    if (IState::States() == nullptr || IState::States()->GetPreviousId() != ROOM_STATE_PLAY) {
+        g_pUIPicMgr->LoadPics(ROOM_ARROWS);
+    }
+    for (const char* folder : ROOM_LATER_PICTURES) {
+        g_pUIPicMgr->LoadPics(folder);
+    }
+    if (g_pRoomData != nullptr && g_pRoomData->m_houseRoom != 0) {
+        for (const char* folder : ROOM_HOUSE_PICTURES) {
+            g_pUIPicMgr->LoadPics(folder);
+        }
+    }
+    if (g_pRoomData != nullptr && g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER) {
+        g_pUIPicMgr->LoadPics(PARTNER_PICTURES);
+    }
+    for (const char* folder : ROOM_LAST_PICTURES) {
         g_pUIPicMgr->LoadPics(folder);
     }
 }
@@ -325,17 +364,43 @@ void CStateRoom::Exit() {
     m_couplePhoto.Release();
     m_portraits.Release();
     m_stage.reset();
+    if (g_pMailCache != nullptr) {
+        g_pMailCache->Clear();
+    }
+    CUIPicMgr* const pics = g_pUIPicMgr;
+    if (pics != nullptr) {
+        pics->UnloadPics("myhousedlg\\");
+    }
     if (g_pRoomData != nullptr && g_pRoomData->m_houseId != -1) {
+        if (pics != nullptr) {
+            for (const char* folder : ROOM_HOUSE_PICTURES) {
+                pics->UnloadPics(folder);
+            }
+        }
         g_pRoomData->m_houseId = -1;
+    }
+    if (pics != nullptr && g_pRoomData != nullptr &&
+        g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER) {
+        pics->UnloadPics(PARTNER_PICTURES);
     }
     StageHouseData().inHouseState = false;  // the next stage is no house room's
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
     }
-    if (g_pUIPicMgr != nullptr) {
-        for (const char* folder : ROOM_PICTURES) {
-            g_pUIPicMgr->UnloadPics(folder);
+    if (pics != nullptr) {
+        for (const char* folder : ROOM_UNLOADED_FIRST) {
+            pics->UnloadPics(folder);
         }
+        // A song played next draws its notes from the arrows.
+        if (m_nextState != ROOM_STATE_PLAY && m_nextState != ROOM_STATE_BEAT_BATTLE) {
+            pics->UnloadPics(ROOM_ARROWS);
+        }
+        for (const char* folder : ROOM_UNLOADED_LAST) {
+            pics->UnloadPics(folder);
+        }
+    }
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->FreeEffects();
     }
 }
 
@@ -646,20 +711,30 @@ void CStateRoom::OnLeaveEffectEnd(Ctl2D::ICtlEffect* /*effect*/) {
     }
 }
 
+// Esc closes the first open dialog of the room's order (the song or mode dialog first), else
+// it is the leave button.
 void CStateRoom::OnEscape() {
-    if (auto* const options = dynamic_cast<COptionDlg*>(GetDialog(RoomDialog::Options))) {
-        options->CloseUnsaved();  // the volumes it found come back
-        return;
-    }
     if (m_roomDialog != nullptr) {
         m_roomDialog->Close();
         return;
     }
-    for (const auto& dialog : m_dialogs) {
-        if (dialog != nullptr) {
-            dialog->Close();
-            return;
+    for (const RoomDialog slot :
+         {RoomDialog::PlayerInformation, RoomDialog::Mail, RoomDialog::Refine,
+          RoomDialog::TreasureHouse, RoomDialog::RightsGame, RoomDialog::LoveTree,
+          RoomDialog::Rainbow, RoomDialog::Certificate, RoomDialog::BangleShow, RoomDialog::PetInfo,
+          RoomDialog::RiskResult, RoomDialog::BabyInfo, RoomDialog::Options, RoomDialog::Item,
+          RoomDialog::Invite, RoomDialog::Cheerband, RoomDialog::MoveUpHelp,
+          RoomDialog::ExchangeAward}) {
+        CDialogBase* const dialog = GetDialog(slot);
+        if (dialog == nullptr) {
+            continue;
         }
+        if (auto* const options = dynamic_cast<COptionDlg*>(dialog)) {
+            options->CloseUnsaved();  // the volumes it found come back
+        } else {
+            dialog->Close();
+        }
+        return;
     }
     OnLeaveButton(hall::Find("leaveroom"));
 }

@@ -369,6 +369,9 @@ void CStateRoom::StepWardrobeChain(RoomDialog slot, std::unique_ptr<CDialogBase>
 
 void CStateRoom::StartTransformation() {
     m_transformation.Start(Now(), g_pGameConfig != nullptr ? g_pGameConfig->GetBgVolume() : 0);
+    if (g_pGameConfig != nullptr) {
+        g_pGameConfig->SetBgVolume(0);  // the transformation's sounds play over silence
+    }
 }
 
 void CStateRoom::StepTransformation() {
@@ -397,8 +400,9 @@ void CStateRoom::RevertSeatOutfits() {
             continue;
         }
         RedressFigure(*player, model, RoomBuildsWithoutWings(seat, *player));
+        player->formByte = 255;
         if (player->smallSizeMark != 0) {
-            model->SetScale(0.5f, 0.5f, 0.5f);
+            SetFigureSize(model, true);
         }
     }
     PlaySeatIdleMotions();
@@ -425,9 +429,8 @@ void CStateRoom::StepSeatSizes() {
         if (!small && !full) {
             continue;
         }
-        const float size = small ? 0.5f : 1.0f;
-        if (model->GetLocalScale().x != size) {
-            model->SetScale(size, size, size);
+        if (model->GetLocalScale().x != (small ? 0.5f : 1.0f)) {
+            SetFigureSize(model, small);
         }
     }
 }

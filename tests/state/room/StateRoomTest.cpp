@@ -2187,30 +2187,6 @@ TEST(RoomTransformation, SoundsComeOneAFrameInTurnAndTheEndRestoresAndReverts) {
     EXPECT_TRUE(end.revertOutfits);
 }
 
-TEST_F(StateRoomFrame, ATransformationsSoundsPlayInTurnAndItsEndGivesTheVolumeBack) {
-    Sit(0);
-    Sit(1);
-    Enter();
-    Step(0);
-    m_config.SetBgVolume(80);
-    m_state->StartTransformation();
-    m_config.SetBgVolume(20);  // what the transformation's music wanted
-    const struct {
-        uint32_t ms;
-        int32_t  sound;
-    } steps[] = {{999, 0}, {1, 336}, {2000, 337}, {3800, 338}};
-    for (const auto& s : steps) {
-        Step(s.ms);
-        EXPECT_EQ(m_state->GetTransformationSound(), s.sound) << s.ms;
-    }
-    Step(23199);
-    EXPECT_TRUE(m_state->GetTransformation().IsTransformed());
-    EXPECT_EQ(m_config.GetBgVolume(), 20);
-    Step(1);
-    EXPECT_FALSE(m_state->GetTransformation().IsTransformed());
-    EXPECT_EQ(m_config.GetBgVolume(), 80);
-}
-
 TEST_F(StateRoomFrame, TheNotesOpenTheMailsSlotAndItsClosingFlashesThemOnlyForAnUnreadMail) {
     Sit(0);
     Sit(1);
