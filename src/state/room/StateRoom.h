@@ -137,6 +137,9 @@ RoomEntryMotion RoomSpectatorEntryMotion(int32_t seat, uint8_t form, uint8_t roo
 // The avatar's flags a house room keeps per seat while a figure lies, sits or interacts.
 inline constexpr std::array<int32_t, 10> ROOM_SAVED_FLAGS = {0, 9, 3, 2, 28, 23, 24, 25, 26, 29};
 
+// A player whose small-body item (the third status item) is set dances half size.
+bool RoomSmallBody(const CPlayerInfo& player);
+
 // A spectator shows no big wings or mount: its figure is built without them.
 bool RoomBuildsWithoutWings(int32_t seat, const CPlayerInfo& player);
 

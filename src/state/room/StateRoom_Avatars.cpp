@@ -248,6 +248,10 @@ RoomEntryMotion RoomSpectatorEntryMotion(int32_t seat, uint8_t form, uint8_t roo
     return {33, seat % 2 == 0 ? 8 : 9};
 }
 
+bool RoomSmallBody(const CPlayerInfo& player) {
+    return player.statusItems[2] != 0;
+}
+
 bool RoomBuildsWithoutWings(int32_t seat, const CPlayerInfo& player) {
     return seat >= 6 && WearsBigWings(player);
 }
@@ -348,7 +352,7 @@ void CStateRoom::BuildSeatAvatars() {
                             player->formByte);
         }
         ResetCurrentPack();
-        if (model != nullptr && player->smallSizeMark != 0) {
+        if (model != nullptr && RoomSmallBody(*player)) {
             SetFigureSize(model, true);
         }
         const CWalkMask* const mask = m_stage != nullptr ? &m_stage->GetWalkMask() : nullptr;
@@ -631,7 +635,7 @@ void CStateRoom::TransformSeatAvatars(uint8_t kind, uint32_t mask, const uint8_t
                     model->SetPartByItem(WORN_WINGS, 0, false);
                 }
                 PutOnTransformFace(model, player, 13704, 13710);
-                if (player.smallSizeMark != 0) {
+                if (RoomSmallBody(player)) {
                     SetFigureSize(model, false);
                 }
             });

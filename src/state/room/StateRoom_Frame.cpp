@@ -401,7 +401,7 @@ void CStateRoom::RevertSeatOutfits() {
         }
         RedressFigure(*player, model, RoomBuildsWithoutWings(seat, *player));
         player->formByte = 255;
-        if (player->smallSizeMark != 0) {
+        if (RoomSmallBody(*player)) {
             SetFigureSize(model, true);
         }
     }
@@ -423,9 +423,9 @@ void CStateRoom::StepSeatSizes() {
             continue;
         }
         const bool held  = avatar->IsInInteraction() || avatar->couplePoseBusy != 0;
-        const bool small = seat < PLAY_SEATS && player->smallSizeMark != 0 && !held &&
+        const bool small = seat < PLAY_SEATS && RoomSmallBody(*player) && !held &&
                            !m_transformation.IsTransformed();
-        const bool full = seat >= PLAY_SEATS || player->smallSizeMark == 0 || held;
+        const bool full = seat >= PLAY_SEATS || !RoomSmallBody(*player) || held;
         if (!small && !full) {
             continue;
         }

@@ -569,7 +569,7 @@ TEST_F(RoomHouseFigures, ARebuiltBabyStandsInTheSceneAndItsParentPlaysACategory0
 // interaction holds it, kept during a transformation and half size again when it ends.
 TEST_F(RoomHouseFigures, AMiniatureFigureIsHalfSizeOnlyWhileNothingHoldsIt) {
     m_room.m_houseRoom  = 0;
-    m_ann.smallSizeMark = 1;
+    m_ann.statusItems[2] = 23001;  // the small-body item
     Enter();
     CAvatarModel* const model = Avatar(0).GetModel();
     ASSERT_NE(model, nullptr);
@@ -683,6 +683,21 @@ TEST_F(RoomTransformations, ASeatInAPresetFormIsBuiltOnItsFormsSkeleton) {
     ASSERT_NE(model, nullptr);
     EXPECT_NE(model->GetHierarchy()->FindBone("Bip01"), nullptr);
     EXPECT_EQ(Avatar(1).GetModel(), nullptr) << "logged; the seat shows no figure";
+}
+
+TEST_F(RoomTransformations, TheSmallBodyItemTheServerNamesMakesTheFigureHalfSize) {
+    Enter();
+    CAvatarModel* const model = Avatar(0).GetModel();
+    Step(20);
+    EXPECT_FLOAT_EQ(model->GetLocalScale().x, 1.0f);
+    Deliver(MsgWriter(MSG_SEAT_STATUS_ITEMS).str("Ann").i32(0).i32(0x7FFFFFFF).i32(23001));
+    Step(20);
+    EXPECT_FLOAT_EQ(model->GetLocalScale().x, 0.5f);
+    EXPECT_FLOAT_EQ(model->GetHierarchy()->GetMotionPlayer()->m_speed, 0.06f) << "and twice as quick";
+    Deliver(MsgWriter(MSG_SEAT_STATUS_ITEMS).str("Ann").i32(0).i32(0x7FFFFFFF).i32(0));
+    Step(20);
+    EXPECT_FLOAT_EQ(model->GetLocalScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(model->GetHierarchy()->GetMotionPlayer()->m_speed, 0.03f);
 }
 
 }  // namespace
