@@ -62,6 +62,8 @@ constexpr const char* ROOM_UNLOADED_FIRST[]  = {"room\\", "roomdlg\\", "invitedl
 constexpr const char* ROOM_UNLOADED_LAST[]   = {"FangGuaJiDlg\\", "VevivCallDlg\\", "InterMotion\\",
                                                 "Baby\\"};
 constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
+constexpr const char* ROOM_ENTRY_EFFECTS[] = {"tranwin11", "tranwin21", "tranwin31"};
+constexpr int32_t     ROOM_ENTRY_SOUND     = 231;
 
 }  // namespace
 
@@ -484,6 +486,14 @@ void CStateRoom::SendPeriodicRequests() {
     const uint32_t now = Now();
     if (m_firstFrameDone == 0) {
         m_firstFrameDone = 1;
+        // The panels come in on the first frame the room runs, with its bell; a room already
+        // being left lets its closing fade run alone.
+        for (const char* name : ROOM_ENTRY_EFFECTS) {
+            if (m_nextState == -1) {
+                hall::Restart(hall::FindEffect(name));
+            }
+        }
+        hall::PlaySE(ROOM_ENTRY_SOUND);
         m_mailStamp      = now;
         m_babyStamp      = now;
         m_greetingStamp  = now;
@@ -700,6 +710,10 @@ bool CStateRoom::HasAllLeaveEffects() const {
 }
 
 void CStateRoom::RestartLeaveEffects() {
+    // The panels' fade in would hold the closing fade off its end.
+    for (const char* name : ROOM_ENTRY_EFFECTS) {
+        hall::Reset(hall::FindEffect(name));
+    }
     for (const char* name : ROOM_LEAVE_EFFECTS) {
         hall::Restart(hall::FindEffect(name));
     }
