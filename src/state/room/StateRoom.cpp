@@ -16,6 +16,7 @@
 #include "dialog/IUIHost.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
@@ -359,9 +360,12 @@ void CStateRoom::Exit() {
         g_pRoomData->m_ring2 = 0;
     }
     UnlinkStage();
-    // The anti-idle check draws from the room's pictures, which leave with it.
+    // The hub, the anti-idle check and the call notice draw from the room's pictures, which
+    // leave with it.
     if (IState::States() != nullptr) {
-        IState::States()->SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr);
+        for (const size_t slot : {size_t{0}, CFangGuaJiDlg::POPUP_SLOT, CCallPopupMgr::POPUP_SLOT}) {
+            IState::States()->SetPopup(slot, nullptr);
+        }
     }
     m_couplePhoto.Release();
     m_portraits.Release();

@@ -123,7 +123,9 @@ RoomSeatPoint RoomSeatStandPoint(int32_t seat, uint8_t form, bool male, uint8_t 
                                  uint8_t houseRoom, uint8_t houseSet);
 // The status effect (1..32) a seat player's hand prop, ring, special item or level selects;
 // 0 for none.
-int32_t RoomStatusEffect(const CPlayerInfo& player);
+// The outfit message tests the first rings (effects 4 to 9) before the hand prop.
+enum class StatusOrder { Build, Outfit };
+int32_t RoomStatusEffect(const CPlayerInfo& player, StatusOrder order = StatusOrder::Build);
 // The rest motion category of a play seat's player: by preset form, else by the outfit's flags.
 int32_t RoomIdleCategory(const CPlayerInfo& player);
 // A spectator's entry motion: its category and the motion's index in it (-1: a random one).

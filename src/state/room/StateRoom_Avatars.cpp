@@ -197,12 +197,16 @@ void PutOnTransformFace(CAvatarModel* model, const CPlayerInfo& player, int32_t 
 
 }  // namespace
 
-int32_t RoomStatusEffect(const CPlayerInfo& player) {
+int32_t RoomStatusEffect(const CPlayerInfo& player, StatusOrder order) {
+    const int32_t ring = player.worn[WORN_RING];
+    if (const int32_t e = MatchEffect(std::span(RING_EFFECTS_FIRST).first(6), ring);
+        e != 0 && order == StatusOrder::Outfit) {
+        return e;
+    }
     const int32_t hand = player.worn[WORN_HAND_PROP];
     if (hand == 21042 || hand == 21044) {
         return 13;
     }
-    const int32_t ring = player.worn[WORN_RING];
     if (const int32_t e = MatchEffect(RING_EFFECTS_FIRST, ring)) {
         return e;
     }
@@ -587,7 +591,7 @@ void CStateRoom::OnSeatOutfitChanged(CMsg& msg) {
         PlayRandomMotion(model, OutfitIdleCategory(*player, false), player->gender != 0);
     }
     if (avatar != nullptr) {
-        if (const int32_t effect = RoomStatusEffect(*player)) {
+        if (const int32_t effect = RoomStatusEffect(*player, StatusOrder::Outfit)) {
             avatar->HideStatusEffects();
             avatar->ShowStatusEffect(effect, 1);
         } else if (player->formByte == 254) {

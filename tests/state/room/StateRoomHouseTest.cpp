@@ -14,6 +14,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "MsgWriter.h"
+#include "OutfitMessage.h"
 #include "SharedHouseRoom.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
@@ -698,6 +699,23 @@ TEST_F(RoomTransformations, TheSmallBodyItemTheServerNamesMakesTheFigureHalfSize
     Step(20);
     EXPECT_FLOAT_EQ(model->GetLocalScale().x, 1.0f);
     EXPECT_FLOAT_EQ(model->GetHierarchy()->GetMotionPlayer()->m_speed, 0.03f);
+}
+
+// The own figure seated on the sofa puts on big wings: it rises, steps off the furniture and
+// carries the wings' flag.
+TEST_F(RoomTransformations, BigWingsPutOnWhileSeatedRaiseTheFigureOffTheFurniture) {
+    m_room.m_houseRoom = 1;
+    Enter();
+    CRoomAvatar& own                  = Avatar(1);
+    own.modeFlags[ROOM_AVATAR_SEATED] = 1;
+    m_net->sent.clear();
+    CMsg outfit = Outfit(1, {17380});
+    Deliver(outfit);
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_ROOM_FURNITURE_LEAVE});
+    EXPECT_EQ(own.modeFlags[ROOM_AVATAR_SEATED], 0);
+    EXPECT_FLOAT_EQ(own.position.x, -252.0f);
+    EXPECT_FLOAT_EQ(own.position.z, -94.0f);
+    EXPECT_EQ(own.modeFlags[10], 1) << "the flying cloud's flag reaches the figure";
 }
 
 }  // namespace

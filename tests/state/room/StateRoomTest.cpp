@@ -1071,6 +1071,13 @@ TEST(RoomSeats, StatusEffectsFollowHandRingSpecialItemThenLevel) {
         p.level            = c.level;
         EXPECT_EQ(RoomStatusEffect(p), c.effect);
     }
+    // The outfit message puts the first rings before the hand prop, the later ones after it.
+    CPlayerInfo p;
+    p.worn[4]  = 21044;
+    p.worn[16] = 12848;
+    EXPECT_EQ(RoomStatusEffect(p, StatusOrder::Outfit), 4);
+    p.worn[16] = 21539;
+    EXPECT_EQ(RoomStatusEffect(p, StatusOrder::Outfit), 13);
 }
 
 TEST(RoomSeats, RestMotionsByFormThenByTheFirstOutfitFlag) {
