@@ -537,6 +537,7 @@ private:
     void SeatAvatarsOnFurniture();  // house players already lying or sitting take their places
     void PutOnFurniture(CRoomAvatar& avatar, const CPlayerInfo& player, int32_t seat, uint8_t place);
     void SaveSeatFlags(const CRoomAvatar& avatar, int32_t seat, size_t count);
+    void PlaySpectatorEntryMotion(int32_t seat, const CPlayerInfo& player, CAvatarModel* model);
     static void SetFigureSize(CAvatarModel* model, bool small);  // half size moves twice as fast
 
     // StateRoom_View.cpp

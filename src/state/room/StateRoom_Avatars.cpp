@@ -372,16 +372,7 @@ void CStateRoom::BuildSeatAvatars() {
         m_seatNicknames[seat] = std::string(TextOf(player->nickname));  // for the leave line
         if (spectator) {
             PlaceSeat(seat);
-            const RoomEntryMotion entry =
-                RoomSpectatorEntryMotion(seat, player->formByte, room.m_roomSetKind, room.m_houseRoom);
-            if (model != nullptr && g_pMotionLib != nullptr) {
-                const bool male = player->gender != 0;
-                CMotionResource* const motion =
-                    entry.index < 0 ? g_pMotionLib->GetRandomMotion(entry.category, male)
-                                    : g_pMotionLib->GetMotion(entry.category,
-                                                              static_cast<uint32_t>(entry.index), male);
-                model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
-            }
+            PlaySpectatorEntryMotion(seat, *player, model);
             if (seat == room.m_ownSeat) {
                 m_follow = m_seatAvatars[seat]->position;
                 ClampSpectatorFocus(&m_follow);
@@ -413,6 +404,22 @@ void CStateRoom::BuildSeatAvatars() {
         }
     }
     SeatAvatarsOnFurniture();
+}
+
+void CStateRoom::PlaySpectatorEntryMotion(int32_t seat, const CPlayerInfo& player,
+                                          CAvatarModel* model) {
+    if (model == nullptr || g_pMotionLib == nullptr || g_pRoomData == nullptr) {
+        return;
+    }
+    const RoomEntryMotion entry = RoomSpectatorEntryMotion(seat, player.formByte,
+                                                           g_pRoomData->m_roomSetKind,
+                                                           g_pRoomData->m_houseRoom);
+    const bool             male   = player.gender != 0;
+    CMotionResource* const motion = entry.index < 0
+                                        ? g_pMotionLib->GetRandomMotion(entry.category, male)
+                                        : g_pMotionLib->GetMotion(entry.category,
+                                                                  static_cast<uint32_t>(entry.index), male);
+    model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
 }
 
 void CStateRoom::SaveSeatFlags(const CRoomAvatar& avatar, int32_t seat, size_t count) {

@@ -404,6 +404,9 @@ void CStateRoom::RevertSeatOutfits() {
         if (RoomSmallBody(*player)) {
             SetFigureSize(model, true);
         }
+        if (seat >= PLAY_SEATS) {
+            PlaySpectatorEntryMotion(seat, *player, model);  // a watcher stands as it came in
+        }
     }
     PlaySeatIdleMotions();
 }
