@@ -486,9 +486,21 @@ void CStateRoom::LinkSeatAvatars() {
     // Under the scene root the figures are drawn, lit, with the stage; the exit unlinks them
     // before the next state's clear-out could delete what the seats own.
     CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
-    for (auto& avatar : m_seatAvatars) {
-        if (avatar != nullptr) {
-            avatar->LinkModels(root);
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        CRoomAvatar* const avatar = m_seatAvatars[seat].get();
+        if (avatar == nullptr) {
+            continue;
+        }
+        avatar->LinkModels(root);
+        if (seat < PLAY_SEATS) {
+            continue;
+        }
+        // Watchers show no companions.
+        for (CAvatarModel* const companion :
+             {avatar->GetPetModel(), avatar->GetBabyModel(), avatar->GetFairyModel()}) {
+            if (companion != nullptr && companion->GetParent() != nullptr) {
+                companion->GetParent()->RemoveChild(companion);
+            }
         }
     }
 }

@@ -718,4 +718,24 @@ TEST_F(RoomTransformations, BigWingsPutOnWhileSeatedRaiseTheFigureOffTheFurnitur
     EXPECT_EQ(own.modeFlags[10], 1) << "the flying cloud's flag reaches the figure";
 }
 
+TEST_F(RoomHouseFigures, AWatchersBabyStaysOutOfTheScene) {
+    m_room.m_houseRoom = 0;
+    CPlayerInfo watcher;
+    SetText(watcher.nickname, "Eve");
+    auto baby  = std::make_unique<CAvatarLook>();
+    baby->kind = 1100000;
+    watcher.SetBaby(std::move(baby));
+    watcher.babyId           = 42;
+    watcher.formByte         = 255;
+    m_room.m_seatPlayers[9]  = &watcher;
+    m_room.m_seatStates[9]   = SEAT_OCCUPIED;
+    Enter();
+    ASSERT_NE(Avatar(9).GetModel(), nullptr);
+    EXPECT_EQ(Linked(Avatar(9).GetModel()), 1u);
+    const CAvatarModel* const shown = Avatar(9).GetBabyModel();
+    ASSERT_NE(shown, nullptr) << "the watcher has a baby";
+    EXPECT_EQ(Linked(shown), 0u) << "but the scene does not show it";
+    m_state.reset();
+}
+
 }  // namespace
