@@ -39,6 +39,7 @@
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
+#include "system/GaussianBlur.h"
 #include "system/LightNode.h"
 #include "system/ModelNode.h"
 #include "system/PackFile.h"
@@ -390,8 +391,14 @@ void CStateRoom::Exit() {
         pics->UnloadPics(PARTNER_PICTURES);
     }
     StageHouseData().inHouseState = false;  // the next stage is no house room's
+    if (g_pGaussianBlur != nullptr) {
+        g_pGaussianBlur->m_enabled = false;
+    }
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
+    }
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
     }
     if (pics != nullptr) {
         for (const char* folder : ROOM_UNLOADED_FIRST) {
