@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <span>
 
 #include "avatar/AvatarBuilder.h"
@@ -23,6 +24,7 @@
 #include "system/MotionPlayer.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
+#include "system/UIPicMgr.h"
 #include "world/StageScene.h"
 
 namespace {
@@ -723,6 +725,8 @@ void CStateRoom::RefreshSeatPet(int32_t seat, int32_t mode) {
     if (avatar == nullptr || player == nullptr) {
         return;
     }
+    // The picture preloader may be reading the pet's pictures.
+    const std::lock_guard<std::recursive_mutex> lock(GetPicLock());
     avatar->DestroyPet();
     if (mode != 1) {
         return;

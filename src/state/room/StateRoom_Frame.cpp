@@ -343,7 +343,6 @@ void CStateRoom::StepOwnPet() {
         return;
     }
     m_ownPetShown = pet;
-    const std::lock_guard<std::recursive_mutex> lock(GetPicLock());
     RefreshSeatPet(g_pRoomData->m_ownSeat, pet);
 }
 
