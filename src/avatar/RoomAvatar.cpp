@@ -70,16 +70,23 @@ void RoomAvatarSound(int32_t index) {
     }
 }
 
+void CRoomAvatar::CopySpecialFlags() {
+    if (player == nullptr) {
+        return;
+    }
+    for (int32_t e = 0; e < ROOM_AVATAR_MODE_FLAGS; ++e) {
+        if (kFlagOfEntry[e] >= 0) {
+            modeFlags[e] = player->specialFlags[kFlagOfEntry[e]] != 0 ? 1 : 0;
+        }
+    }
+}
+
 CRoomAvatar::CRoomAvatar(CPlayerInfo* playerInfo, CAvatarModel* avatarModel, const CWalkMask* mask,
                          uint8_t scene)
     : sceneId(scene), model(avatarModel), player(playerInfo), walkMask(mask) {
     if (player != nullptr) {
         gender = player->gender;
-        for (int32_t e = 0; e < ROOM_AVATAR_MODE_FLAGS; ++e) {
-            if (kFlagOfEntry[e] >= 0) {
-                modeFlags[e] = player->specialFlags[kFlagOfEntry[e]] != 0 ? 1 : 0;
-            }
-        }
+        CopySpecialFlags();
         const int8_t choice = static_cast<int8_t>(player->motionChoice);
         // An index past the figure tables selects no figure.
         figure                      = choice >= 0 && choice <= 4 ? choice : ROOM_AVATAR_NO_FIGURE;

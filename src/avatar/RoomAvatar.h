@@ -126,6 +126,7 @@ public:
     // Takes the record's effect flags `flags` (the record's numbering) into the mode entries
     // again; with `othersOff` the entries of every other flag are cleared.
     void           CopyPlayerFlags(std::span<const int32_t> flags, bool othersOff);
+    void           CopySpecialFlags();  // the player's item flags into the mode flags, seat kept
     void           StopActions();
 
     // --- walking (RoomAvatar_Walk.cpp) ---------------------------------------------------

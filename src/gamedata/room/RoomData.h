@@ -281,6 +281,7 @@ public:
     uint8_t  m_roomKind         = ROOM_KIND_NORMAL;
     std::array<uint8_t, 3> m_playFlags{};
     uint8_t  m_dayFlag          = 1;  // 1: the day variant of a stage with two
+    std::array<uint8_t, 5> m_roomStateBytes{};  // reset by the room state, read by the play state
     uint32_t m_ring1            = 0;
     uint32_t m_ring2            = 0;
     uint8_t  m_gamePhase        = 3;  // 0 while a started game runs

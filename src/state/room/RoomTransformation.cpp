@@ -11,6 +11,11 @@ void CRoomTransformation::Start(uint32_t now, uint8_t backgroundVolume) {
     m_stamp       = now;
 }
 
+void CRoomTransformation::Start(uint32_t now) {
+    m_transformed = 1;
+    m_stamp       = now;
+}
+
 CRoomTransformation::Step CRoomTransformation::Advance(uint32_t now) {
     Step           step;
     const uint32_t elapsed = ClockElapsed(m_stamp, now);

@@ -21,7 +21,10 @@ public:
         bool    revertOutfits = false;
     };
 
+    // The own look again: the sounds run and the volume saved is given back at the end.
     void Start(uint32_t now, uint8_t backgroundVolume);
+    // A preset form or a face item: only the half minute, then the own look.
+    void Start(uint32_t now);
     Step Advance(uint32_t now);
 
     bool    IsTransformed() const { return m_transformed != 0; }

@@ -17,6 +17,7 @@
 #include "dialog/IUIHost.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
@@ -40,6 +41,7 @@
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
+#include "system/GaussianBlur.h"
 #include "system/LightNode.h"
 #include "system/ModelNode.h"
 #include "system/PackFile.h"
@@ -49,22 +51,45 @@
 
 namespace {
 
-// The room's own pictures and those of its dialogs; the expressions are loaded for the whole run.
-constexpr const char* ROOM_PICTURES[]      = {"room\\",        "RoomDlg\\", "OptionDlg\\",
-                                              "InterMotion\\", "Bubble2\\", "FangGuaJiDlg\\"};
+// The room's own pictures and those of its dialogs; the common sets are loaded for the whole
+// run. The mode help's stay loaded after the room, the arrows when a song follows.
+constexpr const char* ROOM_PICTURES[]        = {"room\\",      "roomdlg\\",      "invitedlg\\",
+                                                "Bubble2\\",   "myhousedlg\\",   "MoveUpHelp\\",
+                                                "CheerbandDlg\\"};
+constexpr const char* ROOM_ARROWS            = "arrow\\";
+constexpr const char* ROOM_LATER_PICTURES[]  = {"FangGuaJiDlg\\", "VevivCallDlg\\"};
+constexpr const char* ROOM_HOUSE_PICTURES[]       = {"Plant\\", "PlantExpr\\", "PlantTip\\"};
+constexpr const char* PARTNER_PICTURES       = "AngelBadge\\";
+constexpr const char* ROOM_LAST_PICTURES[]   = {"InterMotion\\", "Baby\\"};
+constexpr const char* ROOM_UNLOADED_FIRST[]  = {"room\\", "roomdlg\\", "invitedlg\\", "Bubble2\\",
+                                                "CheerbandDlg\\"};
+constexpr const char* ROOM_UNLOADED_LAST[]   = {"FangGuaJiDlg\\", "VevivCallDlg\\", "InterMotion\\",
+                                                "Baby\\"};
 constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
-constexpr int32_t     ROOM_ENTRY_SOUND     = 3;  // "SE\SE_0004.wav"
+constexpr int32_t     ROOM_ENTRY_SOUND       = 3;  // "SE\SE_0004.wav", as the room is entered
+constexpr const char* ROOM_ENTRY_EFFECTS[]   = {"tranwin11", "tranwin21", "tranwin31"};
+constexpr int32_t     ROOM_FIRST_FRAME_SOUND = 231;  // with the panels coming in
 
 }  // namespace
 
 CStateRoom::CStateRoom() {
     m_draw = [](int32_t n) { return n > 0 ? CrtRand() % n : 0; };
     if (g_pRoomData != nullptr) {
+        g_pRoomData->m_roomStateBytes = {0, 0, 255, 255, 255};  // the play state reads them
         m_partnerChannel = g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER ? 1 : 0;
         g_pRoomData->m_partnerChannel = m_partnerChannel;
         m_masterSeatCopy             = g_pRoomData->m_masterSeat;
     }
     m_constructed = Now();
+    if (AddLoadingPicture("LoadingS_" + std::to_string(CrtRand() % 4 + 1) + ".png")) {
+        DrawLoadingPicture(0, LOADING_ALIGN_RIGHT, LOADING_ALIGN_BOTTOM);
+    }
+    if (g_pRoomData != nullptr && g_pRoomData->m_houseRoom != 0 && IsOwnHouse()) {
+        m_ownHouse = std::make_unique<OwnHouseRecord>();
+    }
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(0, nullptr);
+    }
 }
 
 CStateRoom::~CStateRoom() {
@@ -112,6 +137,24 @@ void CStateRoom::LoadPics() {
         return;
     }
     for (const char* folder : ROOM_PICTURES) {
+        g_pUIPicMgr->LoadPics(folder);
+    }
+    // Back from a song the arrows are still loaded.
+    if (IState::States() == nullptr || IState::States()->GetPreviousId() != ROOM_STATE_PLAY) {
+        g_pUIPicMgr->LoadPics(ROOM_ARROWS);
+    }
+    for (const char* folder : ROOM_LATER_PICTURES) {
+        g_pUIPicMgr->LoadPics(folder);
+    }
+    if (g_pRoomData != nullptr && g_pRoomData->m_houseRoom != 0) {
+        for (const char* folder : ROOM_HOUSE_PICTURES) {
+            g_pUIPicMgr->LoadPics(folder);
+        }
+    }
+    if (g_pRoomData != nullptr && g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER) {
+        g_pUIPicMgr->LoadPics(PARTNER_PICTURES);
+    }
+    for (const char* folder : ROOM_LAST_PICTURES) {
         g_pUIPicMgr->LoadPics(folder);
     }
 }
@@ -342,24 +385,59 @@ void CStateRoom::Exit() {
         g_pRoomData->m_ring2 = 0;
     }
     UnlinkStage();
-    // The anti-idle check draws from the room's pictures, which leave with it.
+    // The hub, the anti-idle check and the call notice draw from the room's pictures, which
+    // leave with it.
     if (IState::States() != nullptr) {
-        IState::States()->SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr);
+        for (const size_t slot : {size_t{0}, CFangGuaJiDlg::POPUP_SLOT, CCallPopupMgr::POPUP_SLOT}) {
+            IState::States()->SetPopup(slot, nullptr);
+        }
     }
     m_couplePhoto.Release();
     m_portraits.Release();
     m_stage.reset();
+    if (g_pMailCache != nullptr) {
+        g_pMailCache->Clear();
+    }
+    CUIPicMgr* const pics = g_pUIPicMgr;
+    if (pics != nullptr) {
+        pics->UnloadPics("myhousedlg\\");
+    }
     if (g_pRoomData != nullptr && g_pRoomData->m_houseId != -1) {
+        if (pics != nullptr) {
+            for (const char* folder : ROOM_HOUSE_PICTURES) {
+                pics->UnloadPics(folder);
+            }
+        }
         g_pRoomData->m_houseId = -1;
     }
+    if (pics != nullptr && g_pRoomData != nullptr &&
+        g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER) {
+        pics->UnloadPics(PARTNER_PICTURES);
+    }
     StageHouseData().inHouseState = false;  // the next stage is no house room's
+    if (g_pGaussianBlur != nullptr) {
+        g_pGaussianBlur->m_enabled = false;
+    }
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
     }
-    if (g_pUIPicMgr != nullptr) {
-        for (const char* folder : ROOM_PICTURES) {
-            g_pUIPicMgr->UnloadPics(folder);
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
+    }
+    if (pics != nullptr) {
+        for (const char* folder : ROOM_UNLOADED_FIRST) {
+            pics->UnloadPics(folder);
         }
+        // A song played next draws its notes from the arrows.
+        if (m_nextState != ROOM_STATE_PLAY && m_nextState != ROOM_STATE_BEAT_BATTLE) {
+            pics->UnloadPics(ROOM_ARROWS);
+        }
+        for (const char* folder : ROOM_UNLOADED_LAST) {
+            pics->UnloadPics(folder);
+        }
+    }
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->FreeEffects();
     }
 }
 
@@ -443,6 +521,14 @@ void CStateRoom::SendPeriodicRequests() {
     const uint32_t now = Now();
     if (m_firstFrameDone == 0) {
         m_firstFrameDone = 1;
+        // The panels come in on the first frame the room runs, with its bell; a room already
+        // being left lets its closing fade run alone.
+        for (const char* name : ROOM_ENTRY_EFFECTS) {
+            if (m_nextState == -1) {
+                hall::Restart(hall::FindEffect(name));
+            }
+        }
+        hall::PlaySE(ROOM_FIRST_FRAME_SOUND);
         m_mailStamp      = now;
         m_babyStamp      = now;
         m_greetingStamp  = now;
@@ -660,6 +746,10 @@ bool CStateRoom::HasAllLeaveEffects() const {
 }
 
 void CStateRoom::RestartLeaveEffects() {
+    // The panels' fade in would hold the closing fade off its end.
+    for (const char* name : ROOM_ENTRY_EFFECTS) {
+        hall::Reset(hall::FindEffect(name));
+    }
     for (const char* name : ROOM_LEAVE_EFFECTS) {
         hall::Restart(hall::FindEffect(name));
     }
@@ -671,20 +761,30 @@ void CStateRoom::OnLeaveEffectEnd(Ctl2D::ICtlEffect* /*effect*/) {
     }
 }
 
+// Esc closes the first open dialog of the room's order (the song or mode dialog first), else
+// it is the leave button.
 void CStateRoom::OnEscape() {
-    if (auto* const options = dynamic_cast<COptionDlg*>(GetDialog(RoomDialog::Options))) {
-        options->CloseUnsaved();  // the volumes it found come back
-        return;
-    }
     if (m_roomDialog != nullptr) {
         m_roomDialog->Close();
         return;
     }
-    for (const auto& dialog : m_dialogs) {
-        if (dialog != nullptr) {
-            dialog->Close();
-            return;
+    for (const RoomDialog slot :
+         {RoomDialog::PlayerInformation, RoomDialog::Mail, RoomDialog::Refine,
+          RoomDialog::TreasureHouse, RoomDialog::RightsGame, RoomDialog::LoveTree,
+          RoomDialog::Rainbow, RoomDialog::Certificate, RoomDialog::BangleShow, RoomDialog::PetInfo,
+          RoomDialog::RiskResult, RoomDialog::BabyInfo, RoomDialog::Options, RoomDialog::Item,
+          RoomDialog::Invite, RoomDialog::Cheerband, RoomDialog::MoveUpHelp,
+          RoomDialog::ExchangeAward}) {
+        CDialogBase* const dialog = GetDialog(slot);
+        if (dialog == nullptr) {
+            continue;
         }
+        if (auto* const options = dynamic_cast<COptionDlg*>(dialog)) {
+            options->CloseUnsaved();  // the volumes it found come back
+        } else {
+            dialog->Close();
+        }
+        return;
     }
     OnLeaveButton(hall::Find("leaveroom"));
 }

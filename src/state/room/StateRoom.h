@@ -123,7 +123,9 @@ RoomSeatPoint RoomSeatStandPoint(int32_t seat, uint8_t form, bool male, uint8_t 
                                  uint8_t houseRoom, uint8_t houseSet);
 // The status effect (1..32) a seat player's hand prop, ring, special item or level selects;
 // 0 for none.
-int32_t RoomStatusEffect(const CPlayerInfo& player);
+// The outfit message tests the first rings (effects 4 to 9) before the hand prop.
+enum class StatusOrder { Build, Outfit };
+int32_t RoomStatusEffect(const CPlayerInfo& player, StatusOrder order = StatusOrder::Build);
 // The rest motion category of a play seat's player: by preset form, else by the outfit's flags.
 int32_t RoomIdleCategory(const CPlayerInfo& player);
 // A spectator's entry motion: its category and the motion's index in it (-1: a random one).
@@ -133,6 +135,12 @@ struct RoomEntryMotion {
 };
 RoomEntryMotion RoomSpectatorEntryMotion(int32_t seat, uint8_t form, uint8_t roomSetKind,
                                          uint8_t houseRoom);
+
+// The avatar's flags a house room keeps per seat while a figure lies, sits or interacts.
+inline constexpr std::array<int32_t, 10> ROOM_SAVED_FLAGS = {0, 9, 3, 2, 28, 23, 24, 25, 26, 29};
+
+// A player whose small-body item (the third status item) is set dances half size.
+bool RoomSmallBody(const CPlayerInfo& player);
 
 // A spectator shows no big wings or mount: its figure is built without them.
 bool RoomBuildsWithoutWings(int32_t seat, const CPlayerInfo& player);
@@ -342,10 +350,12 @@ public:
     bool                  HasGreeted() const { return m_greetingDone != 0; }
     int32_t               GetGreetingVoice() const { return m_greetingVoice; }
     const CFreeModePanel& GetFreeModePanel() const { return m_freeModePanel; }
-    // A transformation starts its half minute: its sounds, then the figures' own outfits and the
-    // background volume as it was.
-    void                       StartTransformation();
+    // Kind 15: the own look and the transformation face; 19: the given preset forms; 20: the
+    // face item. The play seats of the mask with a player change.
+    static constexpr uint8_t TRANSFORM_OWN_LOOK = 15, TRANSFORM_PRESET = 19, TRANSFORM_FACE = 20;
+    void                     TransformSeatAvatars(uint8_t kind, uint32_t mask, const uint8_t* forms);
     const CRoomTransformation& GetTransformation() const { return m_transformation; }
+    bool                       HasOwnHouseRecord() const { return m_ownHouse != nullptr; }
     int32_t                    GetTransformationSound() const { return m_transformSound; }
     void                  ShowSongLevel();  // the song's level at the room's difficulty
 
@@ -506,6 +516,9 @@ private:
     void ServePopupRequests();    // the state manager's pop-up: one request a frame
     void StepOwnPet();            // the own figure follows the local player's pet
     void StepWardrobeChain(RoomDialog slot, std::unique_ptr<CDialogBase> done);
+    // The mirror's own look starts its half minute: its sounds over muted music, then the
+    // figures' own outfits and the background volume as it was.
+    void StartTransformation();
     void StepTransformation();  // its sounds, the volume and the outfits at its end
     void RevertSeatOutfits();   // every figure dressed in its player's worn items again
     void StepSeatSizes();       // miniature players half size while nothing holds them
@@ -527,6 +540,11 @@ private:
     void OnOwnPetChanged();                  // 11011
     void RefreshSeatPet(int32_t seat, int32_t mode);
     void PlaySeatIdleMotions();
+    void SeatAvatarsOnFurniture();  // house players already lying or sitting take their places
+    void PutOnFurniture(CRoomAvatar& avatar, const CPlayerInfo& player, int32_t seat, uint8_t place);
+    void SaveSeatFlags(const CRoomAvatar& avatar, int32_t seat, size_t count);
+    void PlaySpectatorEntryMotion(int32_t seat, const CPlayerInfo& player, CAvatarModel* model);
+    static void SetFigureSize(CAvatarModel* model, bool small);  // half size moves twice as fast
 
     // StateRoom_View.cpp
     void CreateOverheads();
@@ -602,7 +620,14 @@ private:
     uint8_t  m_greetingDone           = 0;
     int32_t  m_greetingVoice          = 0;  // the effect the greeting played, 0 for none
     uint8_t  m_ownPetShown            = 0;  // whether the own figure was last given a pet
+    // Made only in the player's own house; the house handlers keep their values in it.
+    struct OwnHouseRecord {
+        int32_t              valueA = 0, valueB = 0;
+        std::vector<uint8_t> bytes  = std::vector<uint8_t>(8);
+    };
+    std::unique_ptr<OwnHouseRecord> m_ownHouse;
     CRoomTransformation m_transformation;
+    uint32_t            m_transformMask = 0;
     int32_t             m_transformSound = 0;  // the last effect its sounds played
 
     // The overhead plate of each seat, kept above its figure's head.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <span>
 
 #include "avatar/AvatarBuilder.h"
@@ -19,8 +20,11 @@
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
+#include "system/HierarchyResource.h"
+#include "system/MotionPlayer.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
+#include "system/UIPicMgr.h"
 #include "world/StageScene.h"
 
 namespace {
@@ -137,15 +141,74 @@ constexpr FlagCategory OUTFIT_IDLES[] = {
     {17, 134}, {18, 132}, {19, 138}, {20, 140}, {21, 110}, {22, 125}, {23, 114}, {24, 116},
     {25, 118}, {26, 120}, {27, 123}, {28, 52},  {29, 54},  {3, 105},  {2, 107},  {8, 48}};
 constexpr int32_t PRESET_IDLES[5] = {0, 17, 17, 0, 17};
+// The rest motion after a transformation back to the own look: a shorter chain of its own.
+constexpr FlagCategory TRANSFORM_IDLES[] = {
+    {0, 45},   {9, 46},   {10, 102}, {8, 48},   {11, 50},  {12, 108}, {13, 127}, {14, 130}, {15, 144},
+    {16, 146}, {18, 132}, {19, 138}, {20, 140}, {17, 134}, {21, 110}, {3, 105},  {2, 107}};
+
+// The outfit's rest motion where a new outfit or pet restarts it: the shine alone decides 45,
+// the pet refresh takes flag 8 with 9 and has no 48 of its own.
+int32_t OutfitIdleCategory(const CPlayerInfo& player, bool petRefresh) {
+    const auto& f = player.specialFlags;
+    if (f[0] != 0) {
+        return 45;
+    }
+    if (petRefresh && f[8] != 0) {
+        return 46;
+    }
+    for (const FlagCategory& row : OUTFIT_IDLES) {
+        if (f[row.flag] != 0 && !(petRefresh && row.flag == 8)) {
+            return row.category;
+        }
+    }
+    return petRefresh ? 0 : 21;
+}
+
+int32_t TransformIdleCategory(const CPlayerInfo& player) {
+    for (const FlagCategory& row : TRANSFORM_IDLES) {
+        if (player.specialFlags[row.flag] != 0) {
+            return row.category;
+        }
+    }
+    return 0;
+}
+
+void PlayRandomMotion(CAvatarModel* model, int32_t category, bool male) {
+    if (model != nullptr && g_pMotionLib != nullptr) {
+        model->PlayMotion(g_pMotionLib->GetRandomMotion(category, male), 1, 1, 0, 0, -1, -1);
+    }
+}
+
+bool WearsShortListWings(const CPlayerInfo& player) {
+    return WearsBigWings(player) && player.worn[WORN_WINGS] != 22444 &&
+           player.worn[WORN_WINGS] != 22445;
+}
+
+// A transformation's face: the base face off, the item on the expression part in the skin's tone.
+void PutOnTransformFace(CAvatarModel* model, const CPlayerInfo& player, int32_t male, int32_t female) {
+    const bool    isMale = player.gender != 0;
+    const int32_t code   = isMale ? male : female;
+    model->SetPartByItem(WORN_FACE, 0, false);
+    model->SetPartByItem(WORN_EXPRESSION, code, false);
+    model->SetSkinTone(player.skinTone, isMale);
+    const CDressInfo& dress = FindDressInfo(code);
+    if (dress.fiveTextures) {
+        model->SetPartTexture(WORN_EXPRESSION, dress.textures[player.skinTone <= 4 ? player.skinTone : 0].c_str());
+    }
+}
 
 }  // namespace
 
-int32_t RoomStatusEffect(const CPlayerInfo& player) {
+int32_t RoomStatusEffect(const CPlayerInfo& player, StatusOrder order) {
+    const int32_t ring = player.worn[WORN_RING];
+    if (const int32_t e = MatchEffect(std::span(RING_EFFECTS_FIRST).first(6), ring);
+        e != 0 && order == StatusOrder::Outfit) {
+        return e;
+    }
     const int32_t hand = player.worn[WORN_HAND_PROP];
     if (hand == 21042 || hand == 21044) {
         return 13;
     }
-    const int32_t ring = player.worn[WORN_RING];
     if (const int32_t e = MatchEffect(RING_EFFECTS_FIRST, ring)) {
         return e;
     }
@@ -189,6 +252,10 @@ RoomEntryMotion RoomSpectatorEntryMotion(int32_t seat, uint8_t form, uint8_t roo
         return {33, seat - 4};
     }
     return {33, seat % 2 == 0 ? 8 : 9};
+}
+
+bool RoomSmallBody(const CPlayerInfo& player) {
+    return player.statusItems[2] != 0;
 }
 
 bool RoomBuildsWithoutWings(int32_t seat, const CPlayerInfo& player) {
@@ -276,21 +343,28 @@ void CStateRoom::BuildSeatAvatars() {
         }
         const bool    spectator = seat >= PLAY_SEATS;
         CAvatarModel* model     = nullptr;
+        // The parts are read from the avatar pack, whichever pack the screen last used.
+        SetCurrentPack("Datas\\avatar.bin");
         if (player->formByte == 255 || player->formByte == 254) {
-            // The parts are read from the avatar pack, whichever pack the screen last used.
-            SetCurrentPack("Datas\\avatar.bin");
             model = CreatePlayerAvatar(*player, true, true, RoomBuildsWithoutWings(seat, *player));
-            ResetCurrentPack();
+        } else if (player->formByte < 5) {
+            // An item's preset form stands on the form's own skeleton.
+            model = CreatePresetAvatar(player->formByte, player->gender != 0 ? 1 : 0);
+            if (model != nullptr) {
+                model->SetBaseParts(*player);
+            }
+        } else {
+            MRV_LOG_WARNING("seat %d has form %u, which no figure has; the seat stands empty", seat,
+                            player->formByte);
         }
-        if (model != nullptr && player->smallSizeMark != 0) {
-            model->SetScale(0.5f, 0.5f, 0.5f);
+        ResetCurrentPack();
+        if (model != nullptr && RoomSmallBody(*player)) {
+            SetFigureSize(model, true);
         }
         const CWalkMask* const mask = m_stage != nullptr ? &m_stage->GetWalkMask() : nullptr;
         auto avatar = std::make_unique<CRoomAvatar>(player, model, mask, scene);
         if (room.m_houseRoom != 0) {
-            for (int32_t i = 0; i < 10; ++i) {
-                m_savedFlags[i][seat] = 0;
-            }
+            SaveSeatFlags(*avatar, seat, ROOM_SAVED_FLAGS.size());
         }
         if (seat == room.m_ownSeat) {
             m_ownAvatar     = avatar.get();
@@ -300,16 +374,7 @@ void CStateRoom::BuildSeatAvatars() {
         m_seatNicknames[seat] = std::string(TextOf(player->nickname));  // for the leave line
         if (spectator) {
             PlaceSeat(seat);
-            const RoomEntryMotion entry =
-                RoomSpectatorEntryMotion(seat, player->formByte, room.m_roomSetKind, room.m_houseRoom);
-            if (model != nullptr && g_pMotionLib != nullptr) {
-                const bool male = player->gender != 0;
-                CMotionResource* const motion =
-                    entry.index < 0 ? g_pMotionLib->GetRandomMotion(entry.category, male)
-                                    : g_pMotionLib->GetMotion(entry.category,
-                                                              static_cast<uint32_t>(entry.index), male);
-                model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
-            }
+            PlaySpectatorEntryMotion(seat, *player, model);
             if (seat == room.m_ownSeat) {
                 m_follow = m_seatAvatars[seat]->position;
                 ClampSpectatorFocus(&m_follow);
@@ -330,11 +395,92 @@ void CStateRoom::BuildSeatAvatars() {
     LinkSeatAvatars();
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         const CPlayerInfo* const player = room.GetSeatPlayer(seat);
-        if (player != nullptr && m_seatAvatars[seat] != nullptr) {
-            if (const int32_t effect = RoomStatusEffect(*player)) {
-                m_seatAvatars[seat]->ShowStatusEffect(effect, 1);
+        CRoomAvatar* const       avatar = m_seatAvatars[seat].get();
+        if (player == nullptr || avatar == nullptr) {
+            continue;
+        }
+        if (const int32_t effect = RoomStatusEffect(*player)) {
+            avatar->ShowStatusEffect(effect, 1);
+        } else if (player->formByte == 254) {
+            avatar->ShowStatusEffect(0, 1);  // the look the server gave keeps no effect
+        }
+    }
+    SeatAvatarsOnFurniture();
+}
+
+void CStateRoom::PlaySpectatorEntryMotion(int32_t seat, const CPlayerInfo& player,
+                                          CAvatarModel* model) {
+    if (model == nullptr || g_pMotionLib == nullptr || g_pRoomData == nullptr) {
+        return;
+    }
+    const RoomEntryMotion entry = RoomSpectatorEntryMotion(seat, player.formByte,
+                                                           g_pRoomData->m_roomSetKind,
+                                                           g_pRoomData->m_houseRoom);
+    const bool             male   = player.gender != 0;
+    CMotionResource* const motion = entry.index < 0
+                                        ? g_pMotionLib->GetRandomMotion(entry.category, male)
+                                        : g_pMotionLib->GetMotion(entry.category,
+                                                                  static_cast<uint32_t>(entry.index), male);
+    model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
+}
+
+void CStateRoom::SaveSeatFlags(const CRoomAvatar& avatar, int32_t seat, size_t count) {
+    for (size_t i = 0; i < count && i < ROOM_SAVED_FLAGS.size(); ++i) {
+        m_savedFlags[i][seat] = avatar.modeFlags[ROOM_SAVED_FLAGS[i]];
+    }
+}
+
+void CStateRoom::SetFigureSize(CAvatarModel* model, bool small) {
+    const float size = small ? 0.5f : 1.0f;
+    model->SetScale(size, size, size);
+    if (model->GetHierarchy() != nullptr && model->GetHierarchy()->GetMotionPlayer() != nullptr) {
+        model->GetHierarchy()->GetMotionPlayer()->m_speed = small ? 0.06f : 0.03f;
+    }
+}
+
+// Players lying or sitting on a house's furniture when the room opens are put on their places.
+void CStateRoom::SeatAvatarsOnFurniture() {
+    if (g_pRoomData == nullptr || g_pRoomData->m_houseRoom == 0 || IsModeDialogOpen()) {
+        return;
+    }
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
+        if (player == nullptr || player->furnitureSeat > 7) {
+            continue;
+        }
+        const std::string_view nickname = TextOf(player->nickname);
+        CRoomAvatar*           avatar   = nullptr;
+        for (const auto& candidate : m_seatAvatars) {
+            if (candidate != nullptr && nickname == candidate->name) {
+                avatar = candidate.get();
+                break;
             }
         }
+        if (avatar == nullptr) {
+            continue;
+        }
+        m_lastFurniturePlace = player->furnitureSeat;
+        PutOnFurniture(*avatar, *player, seat, player->furnitureSeat);
+    }
+    const CPlayerInfo* const local = LocalPlayerRecord();
+    if (local != nullptr && local->furnitureSeat != 255 && m_ownAvatar != nullptr) {
+        m_ownAvatar->modeFlags[ROOM_AVATAR_SEATED] = 1;
+    }
+}
+
+void CStateRoom::PutOnFurniture(CRoomAvatar& avatar, const CPlayerInfo& player, int32_t seat,
+                                uint8_t place) {
+    avatar.modeFlags[ROOM_AVATAR_SEATED] = 1;
+    Vec3 at{};
+    if (RoomFurniturePoint(avatar.sceneId, place, false, &at)) {
+        avatar.SetPosition(at.x, at.y, at.z);
+    }
+    avatar.yawDegrees         = place == 0 || place == 2 ? -90.0f : 0.0f;
+    CRoomAvatar* const  figure = GetSeatAvatar(seat);
+    CAvatarModel* const model  = figure != nullptr ? figure->GetModel() : nullptr;
+    if (model != nullptr && g_pMotionLib != nullptr) {
+        model->PlayMotion(g_pMotionLib->GetRandomMotion(66 + place, player.gender != 0), 1, 1, 0, 0,
+                          -1, -1);
     }
 }
 
@@ -342,9 +488,21 @@ void CStateRoom::LinkSeatAvatars() {
     // Under the scene root the figures are drawn, lit, with the stage; the exit unlinks them
     // before the next state's clear-out could delete what the seats own.
     CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
-    for (auto& avatar : m_seatAvatars) {
-        if (avatar != nullptr) {
-            avatar->LinkModels(root);
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        CRoomAvatar* const avatar = m_seatAvatars[seat].get();
+        if (avatar == nullptr) {
+            continue;
+        }
+        avatar->LinkModels(root);
+        if (seat < PLAY_SEATS) {
+            continue;
+        }
+        // Watchers show no companions.
+        for (CAvatarModel* const companion :
+             {avatar->GetPetModel(), avatar->GetBabyModel(), avatar->GetFairyModel()}) {
+            if (companion != nullptr && companion->GetParent() != nullptr) {
+                companion->GetParent()->RemoveChild(companion);
+            }
         }
     }
 }
@@ -434,16 +592,109 @@ void CStateRoom::OnSeatOutfitChanged(CMsg& msg) {
     CRoomAvatar* const avatar = GetSeatAvatar(seat);
     CAvatarModel* const model = avatar != nullptr ? avatar->GetModel() : nullptr;
     if (model != nullptr && (player->formByte == 255 || player->formByte == 254)) {
-        const bool bigWings = WearsBigWings(*player) && player->worn[WORN_WINGS] != 22444 &&
-                              player->worn[WORN_WINGS] != 22445;
+        const bool bigWings  = WearsShortListWings(*player);
+        const bool wasSeated = avatar->modeFlags[ROOM_AVATAR_SEATED] != 0;
         if (bigWings && seat < PLAY_SEATS && avatar->modeFlags[ROOM_AVATAR_SEATED] != 0) {
             if (seat == g_pRoomData->m_ownSeat) {
                 hall::SendEmpty(MSG_ROOM_FURNITURE_LEAVE);
             }
             avatar->modeFlags[ROOM_AVATAR_SEATED] = 0;
         }
+        if (bigWings && seat < PLAY_SEATS && g_pRoomData->m_houseRoom != 0 &&
+            avatar->modeFlags[ROOM_AVATAR_SEATED] == 0 && wasSeated) {
+            avatar->SetPosition(-252.0f, 1.0f, -94.0f);  // off the furniture, clear of the bed
+        }
         RedressFigure(*player, model, bigWings && seat >= PLAY_SEATS);
+        avatar->CopySpecialFlags();
+        SaveSeatFlags(*avatar, seat, player->formByte == 255 ? 2 : ROOM_SAVED_FLAGS.size());
     }
+    if (seat < PLAY_SEATS && model != nullptr) {
+        PlayRandomMotion(model, OutfitIdleCategory(*player, false), player->gender != 0);
+    }
+    if (avatar != nullptr) {
+        if (const int32_t effect = RoomStatusEffect(*player, StatusOrder::Outfit)) {
+            avatar->HideStatusEffects();
+            avatar->ShowStatusEffect(effect, 1);
+        } else if (player->formByte == 254) {
+            avatar->ShowStatusEffect(0, 1);
+        }
+    }
+    ShowSeatItemBadges();
+}
+
+void CStateRoom::TransformSeatAvatars(uint8_t kind, uint32_t mask, const uint8_t* forms) {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    m_transformMask = mask;
+    const auto each = [this, mask](auto&& apply) {
+        for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+            CPlayerInfo* const  player = g_pRoomData->GetSeatPlayer(seat);
+            CRoomAvatar* const  avatar = GetSeatAvatar(seat);
+            CAvatarModel* const model  = avatar != nullptr ? avatar->GetModel() : nullptr;
+            if ((mask & (1u << seat)) != 0 && player != nullptr) {
+                apply(seat, *player, model);
+            }
+        }
+    };
+    // The parts come from the avatar pack.
+    SetCurrentPack("Datas\\avatar.bin");
+    switch (kind) {
+        case TRANSFORM_OWN_LOOK:
+            each([this](int32_t seat, CPlayerInfo& player, CAvatarModel* model) {
+                if (model == nullptr) {
+                    return;
+                }
+                if (player.formByte != 255) {
+                    // A preset form's skeleton stays: the own outfit is dressed on it.
+                    RedressFigure(player, model, RoomBuildsWithoutWings(seat, player));
+                }
+                player.formByte = 255;
+                PlayRandomMotion(model, TransformIdleCategory(player), player.gender != 0);
+            });
+            each([](int32_t, CPlayerInfo& player, CAvatarModel* model) {
+                if (model == nullptr) {
+                    return;
+                }
+                if (WearsShortListWings(player)) {
+                    model->SetPartByItem(WORN_WINGS, 0, false);
+                }
+                PutOnTransformFace(model, player, 13704, 13710);
+                if (RoomSmallBody(player)) {
+                    SetFigureSize(model, false);
+                }
+            });
+            StartTransformation();
+            break;
+        case TRANSFORM_PRESET:
+            if (forms == nullptr) {
+                break;
+            }
+            each([this, forms](int32_t seat, CPlayerInfo& player, CAvatarModel* model) {
+                player.formByte = forms[seat];
+                if (model == nullptr) {
+                    return;
+                }
+                model->WearPresetOutfit(player.formByte, player.gender != 0 ? 1 : 0);
+                model->SetBodyShape(1.0f, 1.0f);
+                const int32_t category =
+                    player.formByte < 5 && player.IsFlagClear() ? PRESET_IDLES[player.formByte] : 0;
+                PlayRandomMotion(model, category, player.gender != 0);
+            });
+            m_transformation.Start(Now());
+            break;
+        case TRANSFORM_FACE:
+            each([](int32_t, CPlayerInfo& player, CAvatarModel* model) {
+                if (model != nullptr) {
+                    PutOnTransformFace(model, player, 20118, 20117);
+                }
+            });
+            m_transformation.Start(Now());
+            break;
+        default:
+            break;
+    }
+    ResetCurrentPack();
 }
 
 void WearRoomOutfitItems(CPlayerInfo& player, const std::vector<int32_t>& items) {
@@ -474,10 +725,19 @@ void CStateRoom::RefreshSeatPet(int32_t seat, int32_t mode) {
     if (avatar == nullptr || player == nullptr) {
         return;
     }
+    // The picture preloader may be reading the pet's pictures.
+    const std::lock_guard<std::recursive_mutex> lock(GetPicLock());
     avatar->DestroyPet();
-    if (mode == 1 && player->GetCarriedPet() != nullptr) {
+    if (mode != 1) {
+        return;
+    }
+    if (player->GetCarriedPet() != nullptr) {
         avatar->SetPet(player->GetCarriedPet());
         avatar->CreatePet();
+    }
+    PlayRandomMotion(avatar->GetModel(), OutfitIdleCategory(*player, true), player->gender != 0);
+    if (avatar->GetPetModel() != nullptr) {
+        avatar->LinkBesideFigure(avatar->GetPetModel());
     }
 }
 

@@ -343,7 +343,6 @@ void CStateRoom::StepOwnPet() {
         return;
     }
     m_ownPetShown = pet;
-    const std::lock_guard<std::recursive_mutex> lock(GetPicLock());
     RefreshSeatPet(g_pRoomData->m_ownSeat, pet);
 }
 
@@ -369,6 +368,9 @@ void CStateRoom::StepWardrobeChain(RoomDialog slot, std::unique_ptr<CDialogBase>
 
 void CStateRoom::StartTransformation() {
     m_transformation.Start(Now(), g_pGameConfig != nullptr ? g_pGameConfig->GetBgVolume() : 0);
+    if (g_pGameConfig != nullptr) {
+        g_pGameConfig->SetBgVolume(0);  // the transformation's sounds play over silence
+    }
 }
 
 void CStateRoom::StepTransformation() {
@@ -397,8 +399,12 @@ void CStateRoom::RevertSeatOutfits() {
             continue;
         }
         RedressFigure(*player, model, RoomBuildsWithoutWings(seat, *player));
-        if (player->smallSizeMark != 0) {
-            model->SetScale(0.5f, 0.5f, 0.5f);
+        player->formByte = 255;
+        if (RoomSmallBody(*player)) {
+            SetFigureSize(model, true);
+        }
+        if (seat >= PLAY_SEATS) {
+            PlaySpectatorEntryMotion(seat, *player, model);  // a watcher stands as it came in
         }
     }
     PlaySeatIdleMotions();
@@ -419,15 +425,14 @@ void CStateRoom::StepSeatSizes() {
             continue;
         }
         const bool held  = avatar->IsInInteraction() || avatar->couplePoseBusy != 0;
-        const bool small = seat < PLAY_SEATS && player->smallSizeMark != 0 && !held &&
+        const bool small = seat < PLAY_SEATS && RoomSmallBody(*player) && !held &&
                            !m_transformation.IsTransformed();
-        const bool full = seat >= PLAY_SEATS || player->smallSizeMark == 0 || held;
+        const bool full = seat >= PLAY_SEATS || !RoomSmallBody(*player) || held;
         if (!small && !full) {
             continue;
         }
-        const float size = small ? 0.5f : 1.0f;
-        if (model->GetLocalScale().x != size) {
-            model->SetScale(size, size, size);
+        if (model->GetLocalScale().x != (small ? 0.5f : 1.0f)) {
+            SetFigureSize(model, small);
         }
     }
 }

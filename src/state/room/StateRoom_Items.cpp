@@ -337,17 +337,6 @@ void CStateRoom::PlaySeatItemEffect(int32_t seat, int32_t code) {
                                                                 : 70);
 }
 
-// The seats' forms after an item: kind 15 is every seat's own look again, another kind the
-// form byte the message gives each play seat.
-static void TransformSeats(uint8_t kind, uint32_t mask, const uint8_t* forms) {
-    for (int32_t seat = 0; seat < CStateRoom::PLAY_SEATS && g_pRoomData != nullptr; ++seat) {
-        CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
-        if (player != nullptr && (mask & (1u << seat)) != 0) {
-            player->formByte = kind == 15 || forms == nullptr ? 255 : forms[seat];
-        }
-    }
-}
-
 void CStateRoom::OnItemUseAck(CMsg& msg) {
     int32_t result = 0;
     msg.ReadData(&result, 4);
@@ -383,7 +372,7 @@ void CStateRoom::OnItemUseAck(CMsg& msg) {
     }
     if (code == ITEM_ALL_PLAYERS) {
         const uint32_t mask = OccupiedPlayMask();
-        TransformSeats(15, mask, nullptr);
+        TransformSeatAvatars(TRANSFORM_OWN_LOOK, mask, nullptr);
         for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
             if ((mask & (1u << seat)) != 0) {
                 PlaySeatItemEffect(seat, code);
@@ -415,7 +404,7 @@ void CStateRoom::OnItemUseBroadcast(CMsg& msg) {
     }
     if (code == ITEM_ALL_PLAYERS) {
         mask &= OccupiedPlayMask();
-        TransformSeats(15, mask, nullptr);
+        TransformSeatAvatars(TRANSFORM_OWN_LOOK, mask, nullptr);
         for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
             if ((mask & (1u << seat)) != 0) {
                 PlaySeatItemEffect(seat, code);
@@ -492,7 +481,7 @@ void CStateRoom::ApplyItemAction(uint8_t action, uint32_t mask, const uint8_t* f
     mask &= (1u << SEATS) - 1;  // bits past the sixteen seats name nobody
     const uint32_t now = Now();
     if (action == ACTION_MIRROR) {
-        TransformSeats(action, mask, forms);
+        TransformSeatAvatars(action, mask, forms);
         int32_t count = 0, last = -1;
         for (int32_t seat = 0; seat < SEATS; ++seat) {
             const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
@@ -533,13 +522,13 @@ void CStateRoom::ApplyItemAction(uint8_t action, uint32_t mask, const uint8_t* f
         const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
         CRoomAvatar* const       avatar = GetSeatAvatar(seat);
         if (player != nullptr && avatar != nullptr && IsSeat(seat) && (mask & (1u << seat)) != 0) {
-            TransformSeats(action, mask, forms);
+            TransformSeatAvatars(action, mask, forms);
             avatar->PlayEmote(action, player->gender);
             avatar->SetLastInteractionTime(now);
         }
         return;
     }
-    TransformSeats(action, mask, forms);
+    TransformSeatAvatars(action, mask, forms);
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
         CRoomAvatar* const       avatar = GetSeatAvatar(seat);

@@ -40,14 +40,13 @@ constexpr CodeText TOGGLE_REFUSALS[] = {
 };
 
 // The ten companion flags the room saves while a figure lies or sits on furniture.
-constexpr int32_t SAVED_FLAG_INDEXES[10] = {0, 9, 3, 2, 28, 23, 24, 25, 26, 29};
 
 void SaveFlags(CRoomAvatar& avatar, std::array<std::array<uint8_t, 16>, 10>& saved, int32_t seat,
                int32_t clearCount) {
     for (int32_t i = 0; i < 10; ++i) {
-        saved[i][seat] = avatar.modeFlags[SAVED_FLAG_INDEXES[i]];
+        saved[i][seat] = avatar.modeFlags[ROOM_SAVED_FLAGS[i]];
         if (i < clearCount) {
-            avatar.modeFlags[SAVED_FLAG_INDEXES[i]] = 0;
+            avatar.modeFlags[ROOM_SAVED_FLAGS[i]] = 0;
         }
     }
 }
@@ -55,7 +54,7 @@ void SaveFlags(CRoomAvatar& avatar, std::array<std::array<uint8_t, 16>, 10>& sav
 void RestoreFlags(CRoomAvatar& avatar, const std::array<std::array<uint8_t, 16>, 10>& saved,
                   int32_t seat) {
     for (int32_t i = 0; i < 10; ++i) {
-        avatar.modeFlags[SAVED_FLAG_INDEXES[i]] = saved[i][seat];
+        avatar.modeFlags[ROOM_SAVED_FLAGS[i]] = saved[i][seat];
     }
 }
 
@@ -115,6 +114,7 @@ void CStateRoom::OnSeatToggleButton(Ctl2D::CCtlEventSink* /*sender*/) {
         own->modeFlags[ROOM_AVATAR_SEATED] = 0;
     }
     if (m_localTakesPart == 0) {
+        g_pRoomData->m_interactInvite = 0;
         hall::SendEmpty(MSG_ROOM_SEAT_TOGGLE);
     }
 }
@@ -146,6 +146,7 @@ void CStateRoom::OnSeatStateChanged(CMsg& msg) {
                 m_masterSeatCopy = g_pRoomData->m_masterSeat;
             }
             TakeDownSeat(k);
+            HideOverhead(k);
         }
     }
     ShowPlayPlates();
@@ -243,11 +244,7 @@ void CStateRoom::OnFurnitureSeatAck(CMsg& msg) {
         return;
     }
     SaveFlags(*own, m_savedFlags, g_pRoomData->m_ownSeat, 10);
-    Vec3 at{};
-    if (RoomFurniturePoint(own->sceneId, place, false, &at)) {
-        own->SetPosition(at.x, at.y, at.z);
-    }
-    own->yawDegrees = place == 0 || place == 2 ? -90.0f : 0.0f;
+    PutOnFurniture(*own, *OwnPlayer(), g_pRoomData->m_ownSeat, place);
 }
 
 namespace {
@@ -283,11 +280,7 @@ void CStateRoom::OnPlayerSeatedOnFurniture(CMsg& msg) {
         return;
     }
     SaveFlags(avatar, m_savedFlags, seat, 2);
-    Vec3 at{};
-    if (RoomFurniturePoint(avatar.sceneId, place, false, &at)) {
-        avatar.SetPosition(at.x, at.y, at.z);
-    }
-    avatar.yawDegrees = place == 0 || place == 2 ? -90.0f : 0.0f;
+    PutOnFurniture(avatar, *g_pPlayerInfoMgr->FindPlayer(nickname), seat, place);
 }
 
 void CStateRoom::OnPlayerRoseFromFurniture(CMsg& msg) {

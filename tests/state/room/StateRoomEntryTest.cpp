@@ -33,6 +33,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "room/RoomDialogsFixture.h"
+#include "2DControl/CtlEffect.h"
 #include "sound/SoundMgr.h"
 #include "state/room/StateRoom.h"
 #include "system/CameraMgr.h"
@@ -285,6 +286,21 @@ TEST_F(RoomEntry, TheGreetingFollowsFameToItsListColourAndBell) {
     Enter();
     EXPECT_EQ(ChatLines(), std::vector<std::string>{"声名赫赫的me(知名度31707)华丽登场"});
     EXPECT_EQ(bells(), 1);
+}
+
+TEST_F(RoomEntry, TheFirstFrameBringsThePanelsInWithTheBell) {
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    sound.SetEffectListener([&](int index) { heard.push_back(index); });
+    Enter();
+    auto* const panel = dynamic_cast<Ctl2D::CCtlEffect*>(m_ui.FindEffect("tranwin11"));
+    ASSERT_NE(panel, nullptr);
+    panel->Stop();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 231), 0);
+    m_state->MainStep();
+    EXPECT_TRUE(panel->IsRunning());
+    m_state->MainStep();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 231), 1) << "on the first frame only";
 }
 
 TEST_F(RoomEntry, TheAlchemyNoticeShowsAKnownMaterialOnlyAndTheBabysGiftOnce) {

@@ -14,6 +14,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "MsgWriter.h"
+#include "OutfitMessage.h"
 #include "SharedHouseRoom.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
@@ -23,6 +24,7 @@
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "gamedata/house/HouseRoomData.h"
+#include "gamedata/item/DressTables.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/InterMotionTable.h"
@@ -577,7 +579,7 @@ TEST_F(RoomHouseFigures, ARebuiltBabyStandsInTheSceneAndItsParentPlaysACategory0
 // interaction holds it, kept during a transformation and half size again when it ends.
 TEST_F(RoomHouseFigures, AMiniatureFigureIsHalfSizeOnlyWhileNothingHoldsIt) {
     m_room.m_houseRoom  = 0;
-    m_ann.smallSizeMark = 1;
+    m_ann.statusItems[2] = 23001;  // the small-body item
     Enter();
     CAvatarModel* const model = Avatar(0).GetModel();
     ASSERT_NE(model, nullptr);
@@ -597,14 +599,152 @@ TEST_F(RoomHouseFigures, AMiniatureFigureIsHalfSizeOnlyWhileNothingHoldsIt) {
     EXPECT_FLOAT_EQ(size(), 0.5f);
     EXPECT_FLOAT_EQ(Avatar(1).GetModel()->GetLocalScale().x, 1.0f);
 
-    m_state->StartTransformation();
-    model->SetScale(1.0f, 1.0f, 1.0f);  // as a transformation's outfit may have it
+    // The magic mirror over every play seat: the miniature is full size at once.
+    Deliver(MsgWriter(MSG_ROOM_ITEM_USE_ACK).i32(0).str("p1").i32(101198).i32(0));
+    EXPECT_FLOAT_EQ(size(), 1.0f);
     step(20);
     EXPECT_FLOAT_EQ(size(), 1.0f) << "kept while transformed";
     step(CRoomTransformation::LENGTH_MS);
     EXPECT_FALSE(m_state->GetTransformation().IsTransformed());
     EXPECT_FLOAT_EQ(size(), 0.5f) << "the figure reverts small";
     EXPECT_EQ(Avatar(0).GetModel(), model) << "dressed again, not rebuilt";
+}
+
+// The room's transformations, on the sample figures and their dress table: the mirror's own
+// look with its face, the preset forms, and the own looks again half a minute later.
+class RoomTransformations : public RoomHouseFigures {
+protected:
+    RoomTransformations() {
+        m_room.m_houseRoom = 0;
+        LoadDressTable();
+        for (CPlayerInfo* const player : {&m_ann, m_local}) {
+            player->ClearWorn();
+            player->worn[WORN_FACE] = 900007;  // the sample woman's face
+        }
+    }
+    ~RoomTransformations() override { ClearDressTables(); }
+    void Step(uint32_t ms) {
+        m_now += ms;
+        m_state->MainStep();
+    }
+    const CMeshInstance* Part(int32_t seat, int32_t slot) { return Avatar(seat).GetModel()->GetPart(slot); }
+};
+
+TEST_F(RoomTransformations, TheMirrorPutsOnItsFaceOverMutedMusicAndTheOwnFacesComeBack) {
+    m_config.SetBgVolume(80);
+    Enter();
+    ASSERT_NE(Part(0, WORN_FACE), nullptr);
+    ASSERT_EQ(Part(0, WORN_EXPRESSION), nullptr);
+    Deliver(MsgWriter(MSG_ROOM_ITEM_USE_ACK).i32(0).str("p1").i32(101198).i32(0));
+    for (const int32_t seat : {0, 1}) {
+        SCOPED_TRACE(seat);
+        EXPECT_EQ(Part(seat, WORN_FACE), nullptr) << "the base face is off";
+        EXPECT_NE(Part(seat, WORN_EXPRESSION), nullptr) << "the fox face is on";
+    }
+    EXPECT_EQ(m_config.GetBgVolume(), 0);
+    const struct {
+        uint32_t ms;
+        int32_t  sound;
+    } steps[] = {{999, 0}, {1, 336}, {2000, 337}, {3800, 338}};
+    for (const auto& s : steps) {
+        Step(s.ms);
+        EXPECT_EQ(m_state->GetTransformationSound(), s.sound) << s.ms;
+    }
+    Step(23199);
+    EXPECT_NE(Part(0, WORN_EXPRESSION), nullptr);
+    EXPECT_EQ(m_config.GetBgVolume(), 0);
+    Step(1);
+    EXPECT_FALSE(m_state->GetTransformation().IsTransformed());
+    EXPECT_EQ(m_config.GetBgVolume(), 80);
+    for (const int32_t seat : {0, 1}) {
+        SCOPED_TRACE(seat);
+        EXPECT_NE(Part(seat, WORN_FACE), nullptr) << "the own face is back";
+        EXPECT_EQ(Part(seat, WORN_EXPRESSION), nullptr);
+    }
+}
+
+TEST_F(RoomTransformations, TheMirrorsActionGivesEachSeatItsFormUntilTheHalfMinuteEnds) {
+    m_config.SetBgVolume(80);
+    Enter();
+    CAvatarModel* const model = Avatar(0).GetModel();
+    // Seat 0 takes form 1 and seat 1 form 3; seat 2 has nobody.
+    Deliver(MsgWriter(MSG_ROOM_ITEM_ACTION).u8(0).u8(19).i32(7).u8(1).u8s({1, 3, 4, 255, 255, 255}));
+    EXPECT_EQ(m_ann.formByte, 1);
+    EXPECT_EQ(m_local->formByte, 3);
+    EXPECT_TRUE(m_state->GetTransformation().IsTransformed());
+    EXPECT_EQ(Part(0, WORN_FACE), nullptr) << "the form's outfit has no face of the player's";
+    EXPECT_EQ(m_config.GetBgVolume(), 80) << "only the mirror's own look mutes the music";
+    Step(10000);
+    EXPECT_EQ(m_state->GetTransformationSound(), 0);
+    Step(20000);
+    EXPECT_FALSE(m_state->GetTransformation().IsTransformed());
+    EXPECT_EQ(m_ann.formByte, 255);
+    EXPECT_EQ(m_local->formByte, 255);
+    EXPECT_NE(Part(0, WORN_FACE), nullptr);
+    EXPECT_EQ(Avatar(0).GetModel(), model) << "dressed again, not rebuilt";
+}
+
+TEST_F(RoomTransformations, ASeatInAPresetFormIsBuiltOnItsFormsSkeleton) {
+    m_ann.formByte   = 2;
+    m_local->formByte = 9;  // no form has it
+    Enter();
+    ASSERT_NE(m_state->GetSeatAvatar(0), nullptr);
+    CAvatarModel* const model = Avatar(0).GetModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_NE(model->GetHierarchy()->FindBone("Bip01"), nullptr);
+    EXPECT_EQ(Avatar(1).GetModel(), nullptr) << "logged; the seat shows no figure";
+}
+
+TEST_F(RoomTransformations, TheSmallBodyItemTheServerNamesMakesTheFigureHalfSize) {
+    Enter();
+    CAvatarModel* const model = Avatar(0).GetModel();
+    Step(20);
+    EXPECT_FLOAT_EQ(model->GetLocalScale().x, 1.0f);
+    Deliver(MsgWriter(MSG_SEAT_STATUS_ITEMS).str("Ann").i32(0).i32(0x7FFFFFFF).i32(23001));
+    Step(20);
+    EXPECT_FLOAT_EQ(model->GetLocalScale().x, 0.5f);
+    EXPECT_FLOAT_EQ(model->GetHierarchy()->GetMotionPlayer()->m_speed, 0.06f) << "and twice as quick";
+    Deliver(MsgWriter(MSG_SEAT_STATUS_ITEMS).str("Ann").i32(0).i32(0x7FFFFFFF).i32(0));
+    Step(20);
+    EXPECT_FLOAT_EQ(model->GetLocalScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(model->GetHierarchy()->GetMotionPlayer()->m_speed, 0.03f);
+}
+
+// The own figure seated on the sofa puts on big wings: it rises, steps off the furniture and
+// carries the wings' flag.
+TEST_F(RoomTransformations, BigWingsPutOnWhileSeatedRaiseTheFigureOffTheFurniture) {
+    m_room.m_houseRoom = 1;
+    Enter();
+    CRoomAvatar& own                  = Avatar(1);
+    own.modeFlags[ROOM_AVATAR_SEATED] = 1;
+    m_net->sent.clear();
+    CMsg outfit = Outfit(1, {17380});
+    Deliver(outfit);
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_ROOM_FURNITURE_LEAVE});
+    EXPECT_EQ(own.modeFlags[ROOM_AVATAR_SEATED], 0);
+    EXPECT_FLOAT_EQ(own.position.x, -252.0f);
+    EXPECT_FLOAT_EQ(own.position.z, -94.0f);
+    EXPECT_EQ(own.modeFlags[10], 1) << "the flying cloud's flag reaches the figure";
+}
+
+TEST_F(RoomHouseFigures, AWatchersBabyStaysOutOfTheScene) {
+    m_room.m_houseRoom = 0;
+    CPlayerInfo watcher;
+    SetText(watcher.nickname, "Eve");
+    auto baby  = std::make_unique<CAvatarLook>();
+    baby->kind = 1100000;
+    watcher.SetBaby(std::move(baby));
+    watcher.babyId           = 42;
+    watcher.formByte         = 255;
+    m_room.m_seatPlayers[9]  = &watcher;
+    m_room.m_seatStates[9]   = SEAT_OCCUPIED;
+    Enter();
+    ASSERT_NE(Avatar(9).GetModel(), nullptr);
+    EXPECT_EQ(Linked(Avatar(9).GetModel()), 1u);
+    const CAvatarModel* const shown = Avatar(9).GetBabyModel();
+    ASSERT_NE(shown, nullptr) << "the watcher has a baby";
+    EXPECT_EQ(Linked(shown), 0u) << "but the scene does not show it";
+    m_state.reset();
 }
 
 }  // namespace

@@ -738,7 +738,7 @@ TEST_F(RoomInteract, TheMotionEntryWaitsForOtherDialogsRefusesATransformationAnd
 
     // A transformation under way: the refusal, and no dialog.
     Enter();
-    m_state->StartTransformation();
+    Deliver(MsgWriter(MSG_ROOM_ITEM_USE_ACK).i32(0).str("p1").i32(101198).i32(0).Get());
     menuEntry(0, "PopBtn_InterMotion");
     EXPECT_EQ(m_state->GetDialog(RoomDialog::InterMotion), nullptr);
     EXPECT_EQ(BoxText(), "对不起，有玩家正在做其他动作！");

@@ -32,6 +32,7 @@
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
+#include "gamedata/house/HouseRoomData.h"
 #include "dialog/refine/RefineDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
@@ -819,6 +820,56 @@ TEST_F(StateRoom, EscClosesTheRoomDialogFirstAndItGoesOnceClosed) {
     EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
 }
 
+TEST_F(StateRoom, EscClosesTheDialogsInTheRoomsOrderThenLeaves) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    const auto open = [&](RoomDialog slot) {
+        m_state->OpenDialog(slot, std::make_unique<CClosingDialog>());
+        return m_state->GetDialog(slot);
+    };
+    m_state->SetRoomDialog(std::make_unique<CClosingDialog>());
+    CDialogBase* const options = open(RoomDialog::Options);
+    CDialogBase* const mail    = open(RoomDialog::Mail);
+    m_state->OnEscape();
+    EXPECT_TRUE(m_state->GetRoomDialog()->IsClosed()) << "the song or mode dialog goes first";
+    EXPECT_FALSE(mail->IsClosed());
+    EXPECT_FALSE(options->IsClosed());
+    m_state->SetRoomDialog(nullptr);
+    m_state->OnEscape();
+    EXPECT_TRUE(mail->IsClosed()) << "the mail comes before the options";
+    EXPECT_FALSE(options->IsClosed());
+    m_state->OpenDialog(RoomDialog::Mail, nullptr);
+    m_state->OnEscape();
+    EXPECT_TRUE(options->IsClosed());
+    m_state->OpenDialog(RoomDialog::Options, nullptr);
+    // The carnival hub is not one Esc closes: it leaves as the leave button does.
+    CDialogBase* const hub = open(RoomDialog::Carnie);
+    m_state->OnEscape();
+    EXPECT_FALSE(hub->IsClosed());
+    ASSERT_EQ(m_net->sent.size(), 1u);
+    EXPECT_EQ(m_net->sent[0].GetID(), MSG_ROOM_LEAVE);
+}
+
+TEST_F(StateRoom, ConstructionResetsTheRoomStateBytesAndKeepsAnOwnHouseOnlyAtHome) {
+    m_room.m_roomStateBytes = {7, 7, 7, 7, 7};
+    const struct {
+        uint8_t houseRoom;
+        int32_t houseId, ownHouse;
+        bool    record;
+    } cases[] = {{1, 77, 77, true}, {1, 77, 78, false}, {1, -1, -1, false}, {0, 77, 77, false}};
+    CHouseRoomData house;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.houseId);
+        m_room.m_houseRoom        = c.houseRoom;
+        m_room.m_houseId          = c.houseId;
+        house.m_info.m_houseId    = c.ownHouse;
+        const CStateRoom room;
+        EXPECT_EQ(room.HasOwnHouseRecord(), c.record);
+        EXPECT_EQ(m_room.m_roomStateBytes, (std::array<uint8_t, 5>{0, 0, 255, 255, 255}));
+    }
+}
+
 TEST_F(StateRoom, SceneMarkersShowOnlyWhatTheValueNames) {
     Sit(0);
     Sit(1);
@@ -977,9 +1028,11 @@ TEST_F(StateRoom, TheSeatToggleRisesFromFurnitureFirstAndWaitsOutAPairMotion) {
     CRoomAvatar* const own = m_state->GetSeatAvatar(1);
     ASSERT_NE(own, nullptr);
     own->modeFlags[ROOM_AVATAR_SEATED] = 1;
+    m_room.m_interactInvite            = 1;
     m_state->OnSeatToggleButton(nullptr);
     EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_ROOM_FURNITURE_LEAVE, MSG_ROOM_SEAT_TOGGLE}));
     EXPECT_EQ(own->modeFlags[ROOM_AVATAR_SEATED], 0);
+    EXPECT_EQ(m_room.m_interactInvite, 0) << "an invitation under way ends with the move";
 
     // Another player lies down on place 2 of scene 41 and gets up again.
     CMsg               seated = MsgWriter(MSG_ROOM_FURNITURE_SEATED).str("p0").u8(2).Get();
@@ -1026,6 +1079,13 @@ TEST(RoomSeats, StatusEffectsFollowHandRingSpecialItemThenLevel) {
         p.level            = c.level;
         EXPECT_EQ(RoomStatusEffect(p), c.effect);
     }
+    // The outfit message puts the first rings before the hand prop, the later ones after it.
+    CPlayerInfo p;
+    p.worn[4]  = 21044;
+    p.worn[16] = 12848;
+    EXPECT_EQ(RoomStatusEffect(p, StatusOrder::Outfit), 4);
+    p.worn[16] = 21539;
+    EXPECT_EQ(RoomStatusEffect(p, StatusOrder::Outfit), 13);
 }
 
 TEST(RoomSeats, RestMotionsByFormThenByTheFirstOutfitFlag) {
@@ -2266,30 +2326,6 @@ TEST(RoomTransformation, SoundsComeOneAFrameInTurnAndTheEndRestoresAndReverts) {
     const CRoomTransformation::Step end = t.Advance(30000);
     EXPECT_FALSE(end.restoreVolume);
     EXPECT_TRUE(end.revertOutfits);
-}
-
-TEST_F(StateRoomFrame, ATransformationsSoundsPlayInTurnAndItsEndGivesTheVolumeBack) {
-    Sit(0);
-    Sit(1);
-    Enter();
-    Step(0);
-    m_config.SetBgVolume(80);
-    m_state->StartTransformation();
-    m_config.SetBgVolume(20);  // what the transformation's music wanted
-    const struct {
-        uint32_t ms;
-        int32_t  sound;
-    } steps[] = {{999, 0}, {1, 336}, {2000, 337}, {3800, 338}};
-    for (const auto& s : steps) {
-        Step(s.ms);
-        EXPECT_EQ(m_state->GetTransformationSound(), s.sound) << s.ms;
-    }
-    Step(23199);
-    EXPECT_TRUE(m_state->GetTransformation().IsTransformed());
-    EXPECT_EQ(m_config.GetBgVolume(), 20);
-    Step(1);
-    EXPECT_FALSE(m_state->GetTransformation().IsTransformed());
-    EXPECT_EQ(m_config.GetBgVolume(), 80);
 }
 
 TEST_F(StateRoomFrame, TheNotesOpenTheMailsSlotAndItsClosingFlashesThemOnlyForAnUnreadMail) {

@@ -57,5 +57,5 @@ for request, line in pairs({[MSG.SMALL_LOUDSPEAKER] = MSG.SMALL_LOUDSPEAKER_LINE
     speaker_line_spent(request == MSG.BIG_LOUDSPEAKER, colour)  -- sandbox/speaker.lua
   end)
 end
--- Expressions, poses and the mount word are the room's (sandbox/interact.lua).
-on(MSG.PROP_ACTION, function(m) end)  -- taken; the room model answers it when it exists
+-- Expressions, poses and the mount word are the room's (sandbox/interact.lua); the props'
+-- actions are the room items' (sandbox/room_items.lua).

@@ -1,8 +1,9 @@
 -- The sandbox's room items and battle panel: the player's letter and magic mirror (owned in
--- the catalogue) are used with F4, the fierce battle's items are bought and sold for G money
--- (once the security password let them through), the role follows the request, the boss and
--- catch-ball requests are logged, and in a joined room the master starts an item show over
--- her seat a few seconds after the player comes in.
+-- the catalogue) are used with F4 (the mirror turns the seats back to their own looks with the
+-- transformation's face for half a minute), a prop's chat word is granted, the fierce battle's
+-- items are bought and sold for G money (once the security password let them through), the role
+-- follows the request, the boss and catch-ball requests are logged, and in a joined room the
+-- master starts an item show over her seat a few seconds after the player comes in.
 
 local battle_money = 30000
 local room_items_left = {[100956] = 3, [101198] = 1}
@@ -23,6 +24,26 @@ on(MSG.ROOM_ITEM_USE, function(m)
   room_items_left[code] = left
   log(string.format("room item %d used, %d left", code, left))
   send(MSG.ROOM_ITEM_USE_ACK, {"int", 0, "string", user, "int", code, "int", left})
+end)
+
+-- A prop's word in the room chat (3040): the server grants the action to the seats it names.
+-- The magic mirror (19) turns them into one of the five preset forms, a new one each time; the
+-- room shows the forms for half a minute, then the players' own looks.
+local next_mirror_form = 0
+on(MSG.PROP_ACTION, function(m)
+  local action = m:byte("action")
+  local mask = m:int("seats")
+  m:done()
+  local forms = {}
+  for seat = 0, 5 do
+    forms[#forms + 1] = (action == 19 and math.floor(mask / 2 ^ seat) % 2 == 1) and next_mirror_form or 255
+  end
+  if action == 19 then next_mirror_form = (next_mirror_form + 1) % 5 end
+  log(string.format("prop action %d for seats %#x", action, mask))
+  send(MSG.ROOM_ITEM_ACTION_ACK, function(w)
+    w:int(0):byte(action):int(mask)
+    for _, form in ipairs(forms) do w:byte(form) end
+  end)
 end)
 
 on(MSG.BATTLE_ATTACK_BUY, function(m)
