@@ -50,6 +50,7 @@ class CCtlSprite;
 class ICtlEffect;
 }  // namespace Ctl2D
 struct MatchDancerPlace;
+struct SNoteRoomInputs;
 class CPlayScreen;
 struct PlayScreenLinks;
 struct PlayScreenSetup;
@@ -114,6 +115,9 @@ std::array<int32_t, 3> MatchEnergyLevels(int32_t notes);
 uint32_t MatchSongId(uint32_t wireId);
 // A start moment is reached once the clock has passed it, across the clock's wrap.
 bool MatchTimeReached(uint32_t now, uint32_t start);
+// The camera sets a match's start loads: the match's own set, or the stage's set by the number of
+// players the match began with and the stage's second list; then the main list runs.
+PlayCameraCalls MatchStartCameras(bool stage, uint32_t startPlayers);
 
 // One round's song data (2504).
 struct MatchRoundData {
@@ -406,6 +410,7 @@ protected:
     void StartRound();
     void StepPlay();
     void ShowSongClock();
+    void ScaleSmallBodies();
 
     // --- the screen (_Interface) ------------------------------------------------------------
     PlayScreenLinks ScreenLinks();
@@ -443,6 +448,7 @@ protected:
     void    EndOwnShow();
     void    StepItems(uint32_t now);
     void    StepShow(uint32_t now);
+    void    StepLeanLevel(uint8_t level);
     void    StepOtherShows();
     void    StepLifeGauge();
     void    StepStageRace();  // after each own judgement on the stage
@@ -754,6 +760,10 @@ struct MatchStageGauge {
 MatchStageGauge MatchStageGaugeAt(int32_t score, int32_t target, int32_t roundTarget,
                                   int32_t noteTotal, bool down);
 
+// The note engine's room inputs of a match's board: the room's modes, the note direction, the
+// note field's place as the screen left the option, and the item notes of a block.
+SNoteRoomInputs MatchNoteInputs(const MatchPlayRoom& room, uint8_t noteDirection,
+                                uint8_t notePadPos, uint8_t itemNotes);
 // What the play screen is built by for a match: its layouts, its kind, the note field kept on
 // the left outside the stage.
 PlayScreenSetup MatchScreenSetup(const MatchPlayRoom& room, bool stage, uint8_t noteDirection,

@@ -37,6 +37,20 @@ constexpr uint16_t MATCH_CHART_FINISHED = 5;  // the engine's play phase once th
 
 }  // namespace
 
+SNoteRoomInputs MatchNoteInputs(const MatchPlayRoom& room, uint8_t noteDirection,
+                                uint8_t notePadPos, uint8_t itemNotes) {
+    SNoteRoomInputs inputs;
+    inputs.keyMode       = room.keyMode;
+    inputs.teamMode      = room.teamMode;
+    inputs.showTime      = room.showTime;
+    inputs.noteDirection = noteDirection;
+    inputs.itemNoteCount = itemNotes;  // one item note a block, a column of the item table each
+    // Where the screen put the note field: the option as the screen left it (the match's own
+    // layouts force it to the left, the stage keeps the player's choice).
+    inputs.padPosition = notePadPos;
+    return inputs;
+}
+
 void CStateGameplayMatch::UseEngine() {
     MatchServices svc;
     svc.loadRound = [this](uint8_t round, const MatchRoundData& data) {
@@ -97,6 +111,7 @@ void CStateGameplayMatch::UseEngine() {
             g_pSoundMgr->ResumeSong();
         }
     };
+    m_session->hooks.loadCameras = [](const PlayCameraCalls& calls) { RunPlayCameraCalls(calls); };
 }
 
 CNoteBoard* CStateGameplayMatch::Board(uint8_t round) const {
@@ -175,13 +190,9 @@ std::unique_ptr<CNoteBoard> CStateGameplayMatch::BuildBoard(const std::string& c
                                                             uint32_t songId, uint8_t difficulty,
                                                             const uint8_t* settings,
                                                             uint8_t        itemNotes) {
-    const uint8_t   direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
-    SNoteRoomInputs inputs;
-    inputs.keyMode        = m_room.keyMode;
-    inputs.teamMode       = m_room.teamMode;
-    inputs.showTime       = m_room.showTime;
-    inputs.noteDirection  = direction;
-    inputs.itemNoteCount  = itemNotes;  // one item note a block, a column of the item table each
+    const uint8_t direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
+    const uint8_t pad       = g_pGameConfig != nullptr ? g_pGameConfig->GetNotePadPos() : 0;
+    const SNoteRoomInputs inputs = MatchNoteInputs(m_room, direction, pad, itemNotes);
     SNoteSkinInputs skin;
     skin.keyMode       = m_room.keyMode;
     skin.teamMode      = m_room.teamMode;

@@ -31,7 +31,7 @@ namespace {
 constexpr int32_t kItemSoundAhead = 91, kItemSoundSelf = 92, kItemSoundBehind = 93;
 constexpr int32_t kItemSoundRefused = 94, kItemSoundIncoming = 100;
 constexpr int32_t kShowSoundBoom = 80, kShowSoundLoop = 81, kShowSoundStart = 78;
-constexpr int32_t kShowSoundWarn3s = 82, kShowSoundWarn700 = 83;
+constexpr int32_t kShowSoundWarn3s = 82, kShowSoundWarn700 = 83, kShowSoundLevel = 79;
 
 constexpr uint8_t  kLastAttack = 11, kShield = 12, kBounce = 13, kReturn = 14, kSlowNotes = 15;
 constexpr uint32_t kItemActsAfterMs = 2000;
@@ -46,11 +46,11 @@ bool SelfItem(uint8_t item) {
 bool Counters(uint8_t item) {
     return item == kShield || item == kBounce || item == kReturn;
 }
-bool FixedView() {
+}  // namespace
+
+bool gameplaymatch::FixedView() {
     return g_pGameConfig != nullptr && g_pGameConfig->GetViewFixed() == 1;
 }
-
-}  // namespace
 
 // --- pure rules ---------------------------------------------------------------------------------
 
@@ -545,6 +545,27 @@ void CStateGameplayMatch::EndOwnShow() {
     }
 }
 
+// The tilted panel marks the level the energy reached; reaching a higher one sounds.
+void CStateGameplayMatch::StepLeanLevel(uint8_t level) {
+    CPlayScreen& screen = *m_screen;
+    for (int i = 1; i <= 3; ++i) {
+        Show(screen.LookUp("X" + std::to_string(i)), false);
+        Show(screen.LookUp("EnergyLevel" + std::to_string(i) + "lean"), false);
+    }
+    if (level > 2) {
+        if (m_room.keyMode == 0) {
+            Show(screen.LookUp("light"), false);
+        }
+        return;
+    }
+    Show(screen.LookUp("X" + std::to_string(level + 1)), true);
+    Show(screen.LookUp("EnergyLevel" + std::to_string(level + 1) + "lean"), true);
+    Show(screen.LookUp("light"), true);
+    if (m_show.level == 255 || level > m_show.level) {
+        m_session->rules.Sound(kShowSoundLevel);
+    }
+}
+
 // The level the energy reached, and the running show: its warnings, the energy it drains and
 // its end once the energy is back where it started.
 void CStateGameplayMatch::StepShow(uint32_t now) {
@@ -560,6 +581,9 @@ void CStateGameplayMatch::StepShow(uint32_t now) {
                 level = uint8_t(l);
                 break;
             }
+        }
+        if (m_screen && m_screen->GetSetup().noteDirection == 1) {
+            StepLeanLevel(level);
         }
         m_show.level = level;
         if (m_screen) {
@@ -628,6 +652,20 @@ void CStateGameplayMatch::OnOtherShow(CMsg& msg) {
 
 // The displays of play that follow the local player, once a frame while a round plays.
 void CStateGameplayMatch::StepPlayDisplays() {
+    if (!m_stage && m_phase == MATCH_PHASE_OVER) {
+        // The song is over: no item or show effect stays, nor the show's key hint or the
+        // targets' views.
+        ResetItemEffects();
+        if (m_screen) {
+            if (m_room.showTime == 1) {
+                Show(m_screen->LookUp("space"), false);
+            }
+            if (m_room.teamMode == ITEM_BATTLE) {
+                Show(m_screen->LookUp("itemavtar"), false);
+            }
+        }
+        return;
+    }
     if (m_stage || m_phase != MATCH_PHASE_PLAYING) {
         return;
     }

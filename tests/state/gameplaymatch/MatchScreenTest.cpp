@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
+#include "system/CameraMgr.h"
 #include "system/UIPicMgr.h"
 
 namespace {
@@ -198,7 +200,8 @@ protected:
 
     // The match on its screen to its first round's count-in: the start moment is server time
     // 10000; `server` and `clock` drive the two clocks from there.
-    CStateGameplayMatch& ToCountIn(MatchPlayRoom r, bool stage = false) {
+    CStateGameplayMatch& ToCountIn(MatchPlayRoom r, bool stage = false,
+                                   const std::function<void()>& beforeStart = {}) {
         CStateGameplayMatch& match = Build(r, stage, false);
         MatchServices        svc;
         svc.now       = [this] { return clock; };
@@ -212,6 +215,7 @@ protected:
         svc.stepChart = [this](uint8_t, bool) { return chartDone; };
         match.SetServices(std::move(svc));
         match.Load2DInterface();
+        match.Initialize();
         match.MainStep();
         for (uint32_t round = 0; round < MATCH_ROUNDS; ++round) {
             MsgWriter data(MatchSongData(6 + round, 1));
@@ -223,6 +227,9 @@ protected:
         }
         match.MainStep();
         DeliverToMatch(match, MatchReadyWithoutEvents());
+        if (beforeStart) {
+            beforeStart();
+        }
         DeliverToMatch(match, MatchStartAt(kStartAt));
         EXPECT_EQ(match.GetPhase(), MATCH_PHASE_COUNT_IN);
         return match;
@@ -924,6 +931,98 @@ TEST_F(MatchScreenTest, ShowTimesIntroBringsUpTheGaugeThenTheRoundStarts) {
         At(c.startsAt);
         EXPECT_EQ(state->GetPhase(), MATCH_PHASE_STARTED);
         EXPECT_EQ(state->GetShowIntroStart(), 0u);
+    }
+    config.SetNoteDirection(0);
+}
+
+// The round's start turns the stage to the match's cameras (the stage's by the players it began
+// with), holds the first fixed view when the player fixed the view, and names the friends the
+// friend chat may reach now.
+TEST_F(MatchScreenTest, TheStartLoadsTheMatchsCamerasAndTheFriendsOfNow) {
+    struct Case {
+        const char*     name;
+        bool            stage;
+        uint32_t        players;
+        uint8_t         fixed;
+        PlayCameraCalls cameras;
+    } const cases[] = {
+        {"match", false, 6, 0, {{PlayCameraOp::Load, 75}, {PlayCameraOp::StartMain}}},
+        {"match, fixed view", false, 2, 1, {{PlayCameraOp::Load, 75}, {PlayCameraOp::StartMain}}},
+        {"stage of three",
+         true,
+         3,
+         0,
+         {{PlayCameraOp::Load, 38}, {PlayCameraOp::Load, 74}, {PlayCameraOp::StartMain}}},
+        {"stage of four",
+         true,
+         4,
+         1,
+         {{PlayCameraOp::Load, 39}, {PlayCameraOp::Load, 74}, {PlayCameraOp::StartMain}}},
+    };
+    CPlayerInfoMgr  infos;
+    CChatSysMgr     chat;
+    CFriendNameList friends;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCameraMgr cameras;
+        config.SetViewFixed(c.fixed);
+        MatchPlayRoom r;
+        r.playerCount = c.players;
+        std::vector<PlayCameraCalls> loaded;
+        ToCountIn(r, c.stage, [&] {
+            state->GetSession().hooks.loadCameras = [&loaded](const PlayCameraCalls& calls) {
+                loaded.push_back(calls);
+            };
+            EXPECT_TRUE(state->GetFriendNames().empty());
+            MsgWriter list(MSG_FRIEND_LIST);
+            list.i32(0).i32(1).str("ann").u16(0).i32(0);
+            friends.OnMsg(list.Get());  // the router's reader; the state has not seen it
+        });
+        EXPECT_EQ(loaded, std::vector<PlayCameraCalls>{c.cameras});
+        EXPECT_EQ(state->GetScreen()->cameraChoice, c.fixed == 1 ? 0 : -1);
+        EXPECT_EQ(cameras.GetCurrentCamera() != nullptr, c.fixed == 1);
+        EXPECT_EQ(state->GetFriendNames(), std::vector<std::string>{"ann"});
+        state.reset();  // its fixed cameras go before the camera manager
+        friends.OnMsg(MsgWriter(MSG_FRIEND_LIST).i32(0).i32(0).Get());
+    }
+    config.SetViewFixed(0);
+}
+
+// ShowTime with tilted notes marks the level the energy reached on the tilted panel, sounding
+// each rise; falling back moves the mark without a sound, and no level puts the light out.
+TEST_F(MatchScreenTest, TiltedShowTimeMarksTheLevelReached) {
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+    config.SetNoteDirection(1);
+    MatchPlayRoom r;
+    r.showTime = 1;
+    ToCountIn(r);
+    CDancer& own = *state->GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr));
+    At(6200);
+    state->OnSongStart();
+    At(6216);
+    ASSERT_EQ(state->GetPhase(), MATCH_PHASE_PLAYING);
+    own.gaugeThreshold[0] = 100;
+    own.gaugeThreshold[1] = 200;
+    own.gaugeThreshold[2] = 300;
+    struct Step {
+        int32_t gauge;
+        int     marked;  // 1..3, 0 none
+        bool    sounds;
+    } const steps[] = {{50, 0, false}, {150, 1, true}, {250, 2, true},
+                       {260, 2, false}, {120, 1, false}, {350, 3, true}, {0, 0, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.gauge);
+        heard.clear();
+        own.gauge = step.gauge;
+        At(6300);
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(Shown("X" + std::to_string(i)), i == step.marked) << i;
+            EXPECT_EQ(Shown("EnergyLevel" + std::to_string(i) + "lean"), i == step.marked) << i;
+        }
+        EXPECT_EQ(Shown("light"), step.marked != 0);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 79), step.sounds ? 1 : 0);
     }
     config.SetNoteDirection(0);
 }
