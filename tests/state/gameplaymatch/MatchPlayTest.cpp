@@ -15,11 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "AvatarTestSupport.h"
 #include "DanceWriter.h"
 #include "ExpectAt.h"
 #include "MatchWire.h"
 #include "MsgWriter.h"
 #include "SentMessage.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -27,11 +29,13 @@
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
+#include "note/NewNote.h"
 #include "platform/Gbk.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_End.h"
+#include "system/HierarchyResource.h"
 
 namespace {
 
@@ -197,6 +201,21 @@ TEST(MatchPlayRules, LoadingPictureKeyModeAndFolders) {
     const auto stage = MatchPlayFolders(room, true, 8);
     EXPECT_EQ(stage.front(), "gameplay\\PlayMatchStage\\");
     EXPECT_EQ(std::count(stage.begin(), stage.end(), "MatchStatisStage\\"), 1);
+}
+
+// A round's board stands where the screen put the note field: the stage keeps a centred pad.
+TEST(MatchPlayRules, TheBoardsNoteFieldStandsWhereTheScreenPutIt) {
+    MatchPlayRoom room;
+    room.teamMode = 5;
+    room.keyMode  = 2;
+    for (const uint8_t pad : {uint8_t(0), uint8_t(1)}) {
+        const SNoteRoomInputs inputs = MatchNoteInputs(room, 1, pad, 4);
+        EXPECT_EQ(inputs.padPosition, pad);
+        EXPECT_EQ(inputs.noteDirection, 1);
+        EXPECT_EQ(inputs.keyMode, 2);
+        EXPECT_EQ(inputs.teamMode, 5);
+        EXPECT_EQ(inputs.itemNoteCount, 4);
+    }
 }
 
 TEST(MatchPlayRules, EnergyLevelsSongIdsAndStartMoments) {
@@ -415,6 +434,9 @@ TEST_F(MatchPlayTest, SongsEndWithOneReportAndTheLastWithNone) {
     EXPECT_EQ(state->GetPhase(), MATCH_PHASE_OVER);
     EXPECT_EQ(labels["musicname"], "song14");
     EXPECT_EQ(labels["musictime"], "1 : 02    -- : --");  // the round's own difficulty
+    // Over, the clock shows the time left in both places.
+    state->MainStep();
+    EXPECT_EQ(labels["musictime"], "0 : 00    0 : 00");
 }
 
 TEST_F(MatchPlayTest, TheBannerSlidesOutOnlyPastFourSeconds) {
@@ -569,6 +591,34 @@ TEST_F(MatchPlayTest, EchoesOfTheOwnSeatKeepTheOwnLife) {
     Receive(Message(MSG_PLAY_ECHO, uint8_t(9), uint32_t(0), 1.0f, uint32_t(1), int32_t(1),
                     uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)));
     EXPECT_EQ(them->life, -20);
+}
+
+// Another seat's echo that comes late, after its group has begun and gone, starts the group
+// the seat reached from its beginning; one for a group yet to come waits in the queue.
+TEST_F(MatchPlayTest, ALateEchoRestartsTheSeatsGroup) {
+    SeatOwnDancer();
+    CDancer* const them = state->GetSession().Seat(1, std::make_unique<CDancer>(1, nullptr));
+    LoadAndStart();
+    serverClock = 2000;
+    state->MainStep();
+    state->OnSongStart();
+    state->MainStep();
+    CPlaySession& session = state->GetSession();
+    while (session.groupIndex < 4) {
+        clock += 2000;
+        state->MainStep();
+    }
+    ASSERT_NE(session.sequence, nullptr);
+    them->danceGroup = nullptr;
+    Receive(Message(MSG_PLAY_ECHO, uint8_t(1), uint32_t(1), 1.5f, uint32_t(10), int32_t(400),
+                    uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)));
+    EXPECT_EQ(them->danceGroup, session.sequence->GetGroup(1));
+    EXPECT_EQ(session.danceStates[1], PLAY_DANCE_STARTED);
+    them->danceGroup = nullptr;
+    Receive(Message(MSG_PLAY_ECHO, uint8_t(1), uint32_t(3), 1.5f, uint32_t(10), int32_t(400),
+                    uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)));
+    EXPECT_EQ(them->danceGroup, nullptr);
+    EXPECT_EQ(session.danceStates[1], PLAY_DANCE_QUEUED);
 }
 
 // The echo of one of the last two groups names no group to dance later: it records no step, but
@@ -838,6 +888,33 @@ protected:
     CRoomData   record;
     CPlayerInfo players[PLAY_SEATS];
 };
+
+// A player wearing the small-body item dances at half size while the song plays, whatever slot
+// the packed seats gave its dancer.
+TEST_F(MatchSetupTest, SmallBodiesDanceAtHalfSize) {
+    players[2].statusItems[2] = 1;
+    Seat({{0, "ann", 0, 0}, {2, "bo", 0, 0}}, MatchPlayRoom{});
+    MatchServices svc = Services();
+    svc.setup         = {};  // the fixture's dancers, with models of their own
+    state->SetServices(std::move(svc));
+    CHierarchyResource* const bones = MakeSkeleton(DancerBones());
+    CPlaySession&             s     = state->GetSession();
+    CDancer* const plain = s.Seat(0, std::make_unique<CDancer>(0, new CAvatarModel(bones)));
+    CDancer* const small = s.Seat(2, std::make_unique<CDancer>(0, new CAvatarModel(bones)));
+    bones->Release();
+    ASSERT_NE(small, nullptr);
+    ASSERT_EQ(s.seatSlot[2], 1) << "the packed slots pair seat 2 with slot 1";
+    LoadAndStart();
+    serverClock = 8000;
+    state->MainStep();
+    EXPECT_EQ(small->GetModel()->GetLocalScale().x, 1.0f) << "not before the song plays";
+    state->OnSongStart();
+    state->MainStep();
+    ASSERT_EQ(state->GetPhase(), MATCH_PHASE_PLAYING);
+    state->MainStep();
+    ExpectAt(small->GetModel()->GetLocalScale(), {0.5f, 0.5f, 0.5f});
+    ExpectAt(plain->GetModel()->GetLocalScale(), {1.0f, 1.0f, 1.0f});
+}
 
 // The start builds a dancer and a replay dancer for every seated player, dressed by the match's
 // rules and placed in its formation, and a recorder that knows them; once, however many starts
