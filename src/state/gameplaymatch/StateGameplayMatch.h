@@ -449,6 +449,9 @@ protected:
     void    StepItems(uint32_t now);
     void    StepShow(uint32_t now);
     void    StepLeanLevel(uint8_t level);
+    void    ClearRoundDisplays();
+    void    GiveRoundEnergyLevels();
+    void    BuildWing(const std::array<int32_t, 3>& levels);
     void    StepOtherShows();
     void    StepLifeGauge();
     void    StepStageRace();  // after each own judgement on the stage

@@ -310,6 +310,10 @@ void CStateGameplayMatch::ShowRoundStart() {
             Show(screen.LookUp("winitem"), true);
         }
         Restart(screen.LookUpFx("TransItemBattle2"));
+        // The tilted notes' item timer, which the round change put away.
+        if (screen.GetSetup().noteDirection == 1) {
+            Show(screen.LookUp("TimeBack1"), true);
+        }
     }
     if (!m_stage && m_room.showTime == 1) {
         Restart(screen.LookUpFx("TransShowTime2"));

@@ -545,6 +545,74 @@ void CStateGameplayMatch::EndOwnShow() {
     }
 }
 
+// Between rounds the item timers empty; a show that ran ends without a word, and the energy
+// starts again from nothing.
+void CStateGameplayMatch::ClearRoundDisplays() {
+    if (m_room.teamMode == ITEM_BATTLE && m_screen) {
+        for (const char* name : {"itemtimer_progress", "itemtimer_progress1"}) {
+            if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(m_screen->LookUp(name))) {
+                bar->SetPos(bar->GetMin());
+            }
+        }
+        Show(m_screen->LookUp("TimeBack1"), false);
+    }
+    if (m_room.showTime != 1) {
+        return;
+    }
+    CPlayRules&    rules  = m_session->rules;
+    CDancer* const dancer = rules.dancer;
+    const bool     tilted = m_screen && m_screen->GetSetup().noteDirection == 1;
+    m_show                = MatchShowState{};
+    rules.showTimeActive  = false;
+    if (m_screen) {
+        CPlayScreen& screen = *m_screen;
+        Show(screen.LookUp("space"), false);
+        for (int i = 1; i <= 3; ++i) {
+            Show(screen.LookUp("EnergyEft" + std::to_string(i)), false);
+            Show(screen.LookUp("EnergyLevel" + std::to_string(i)), false);
+        }
+        screen.showTimeLevel = 255;
+    }
+    if (m_wingFly) {
+        m_wingFly->SetProgress(0);
+    }
+    m_wingGiven = 0;
+    if (dancer != nullptr) {
+        dancer->HideEffect44();
+        dancer->gauge = 0;
+    }
+    if (CNoteBoard* const board = Board(m_curRound)) {
+        board->SelectLaneSet0();
+    }
+    ResetItemEffects();
+    if (!tilted) {
+        ResetShowEffect();
+    }
+    if (g_pCameraMgr != nullptr && !FixedView()) {
+        g_pCameraMgr->StopListB();
+    }
+}
+
+// The new round's energy levels: the own dancer's thresholds and the wings over the gauge.
+void CStateGameplayMatch::GiveRoundEnergyLevels() {
+    if (m_room.showTime != 1) {
+        return;
+    }
+    const std::array<int32_t, 3>& levels = m_rounds[m_curRound].energy;
+    if (CDancer* const own = m_session->rules.dancer) {
+        std::copy(levels.begin(), levels.end(), own->gaugeThreshold);
+    }
+    if (!m_wingFly) {
+        return;  // the intro made none: a watcher, tilted notes or another key mode
+    }
+    const bool tilted = m_screen && m_screen->GetSetup().noteDirection == 1;
+    BuildWing(levels);
+    m_wingFly->shown = !tilted;
+    if (m_screen) {
+        Show(m_screen->LookUp("WinMyEnergy"), !tilted);
+    }
+}
+
 // The tilted panel marks the level the energy reached; reaching a higher one sounds.
 void CStateGameplayMatch::StepLeanLevel(uint8_t level) {
     CPlayScreen& screen = *m_screen;

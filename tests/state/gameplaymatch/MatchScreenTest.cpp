@@ -29,6 +29,7 @@
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "avatar/Dancer.h"
+#include "avatar/WingFlyEffect.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/chat/ChatExprParser.h"
 #include "gamedata/chat/ChatSysMgr.h"
@@ -1025,6 +1026,56 @@ TEST_F(MatchScreenTest, TiltedShowTimeMarksTheLevelReached) {
         EXPECT_EQ(std::count(heard.begin(), heard.end(), 79), step.sounds ? 1 : 0);
     }
     config.SetNoteDirection(0);
+}
+
+// The round change empties ShowTime's energy and gives the dancer and the wings the new round's
+// levels; in an item battle with tilted notes it empties the timers and puts their panel away
+// until the next round starts.
+TEST_F(MatchScreenTest, TheRoundChangeStartsTheGaugesAgain) {
+    {
+        SCOPED_TRACE("ShowTime");
+        MatchPlayRoom r;
+        r.showTime = 1;
+        roundNotes = 400;
+        ToCountIn(r);
+        CDancer& own = *state->GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr));
+        At(6200);
+        state->OnSongStart();
+        At(6216);
+        ASSERT_NE(state->GetWing(), nullptr);
+        const CWingFlyEffect* const first = state->GetWing();
+        own.gaugeThreshold[0] = 1;
+        own.gauge             = 300;
+        Control("space")->Show(true);
+        DeliverToMatch(*state, MsgWriter(MSG_PLAY_NEXT_ROUND).u32(kStartAt + 20000).Get());
+        EXPECT_EQ(own.gauge, 0);
+        EXPECT_EQ(own.gaugeThreshold[0], 180);
+        EXPECT_EQ(own.gaugeThreshold[2], 480);
+        EXPECT_NE(state->GetWing(), first) << "the wings are made again for the new levels";
+        EXPECT_FALSE(Shown("space"));
+        EXPECT_TRUE(Shown("WinMyEnergy"));
+        roundNotes = 0;
+    }
+    {
+        SCOPED_TRACE("item battle, tilted");
+        config.SetNoteDirection(1);
+        MatchPlayRoom r;
+        r.teamMode = 5;
+        ToCountIn(r);
+        At(5000);
+        EXPECT_TRUE(Shown("TimeBack1"));
+        auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(Control("itemtimer_progress1"));
+        ASSERT_NE(bar, nullptr);
+        bar->SetRange(0, 8000);
+        bar->SetPos(5000);
+        DeliverToMatch(*state, MsgWriter(MSG_PLAY_NEXT_ROUND).u32(kStartAt + 20000).Get());
+        EXPECT_EQ(bar->GetPos(), 0);
+        EXPECT_FALSE(Shown("TimeBack1"));
+        At(25000);
+        EXPECT_EQ(state->GetPhase(), MATCH_PHASE_STARTED);
+        EXPECT_TRUE(Shown("TimeBack1"));
+        config.SetNoteDirection(0);
+    }
 }
 
 // The first song's banner waits for the mode's own banner: in ShowTime until the show-time
