@@ -39,6 +39,7 @@
 
 class CDanceSequence;
 class CWingFlyEffect;
+class CMusicTrack;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
 class CPlayerInfo;
@@ -160,6 +161,7 @@ struct MatchServices {
     std::function<uint32_t()>           now;        // the local clock
     std::function<uint32_t()>           serverNow;  // the server-synchronised clock
     std::function<void(CMsg&, int32_t)> send;
+    std::function<void(const char* path)> playVoice;  // the life warning's voice
     std::function<void(int32_t)>        request;  // the next state
     // A round's chart and dance; nothing when they cannot be loaded, the reason stored as the
     // state's loading error.
@@ -383,6 +385,7 @@ protected:
     uint32_t                      ServerNow() const;
     void                          Send(CMsg& msg, int32_t flag);
     void                          SendEmpty(uint16_t id, int32_t flag);
+    void                          PlayVoice(const char* path);
     void                          Label(const char* name, const std::string& text) const;
 
     // --- rounds (_Rounds) ------------------------------------------------------------------
@@ -629,6 +632,7 @@ protected:
     std::array<CEffectEmitter, 4> m_itemEffects;
     CEffectEmitter                m_showEffect;
     CPlayChatLine m_chatLine;
+    std::unique_ptr<CMusicTrack> m_voice;  // the life warning's voice
 
     // --- the end's poses, leaving and the replay behind the results (_End, _Stage, _Playback) --
 public:

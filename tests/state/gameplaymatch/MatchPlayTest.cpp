@@ -120,6 +120,7 @@ protected:
         svc.fadeOut    = [this](uint32_t ms) { fades.push_back(ms); };
         svc.fadedOut   = [this] { return dark; };
         svc.request    = [this](int32_t next) { requests.push_back(next); };
+        svc.playVoice  = [this](const char* path) { voices.emplace_back(path); };
         state->SetServices(std::move(svc));
         sent.clear();
     }
@@ -163,6 +164,7 @@ protected:
     bool                                 dark      = false;
     std::vector<uint32_t>                fades;
     std::vector<int32_t>                 requests;
+    std::vector<std::string>             voices;
     int32_t                              noteCombo = 0;
     int32_t  chartSeconds = 8;  // two measures of four beats: a second a beat
     uint32_t groups       = 6;
@@ -515,6 +517,25 @@ TEST_F(MatchPlayTest, JudgementsFollowTheRoomsDifficultyAndTeamMode) {
 
 // The hundred-combo streaks go by the note engine's combo, which the frame copies while a song
 // plays: 100 sends level 0, 500 and past it level 4; a GOOD sends none.
+// The life falling below 100 warns with the voice, not again within thirty seconds.
+TEST_F(MatchPlayTest, TheLifeWarningSpeaksOnceInThirtySeconds) {
+    CDancer* const own = SeatOwnDancer();
+    LoadAndStart();
+    clock     = 100000;
+    own->life = 120;
+    uint8_t miss = 0;
+    state->OnJudgement(&miss);
+    EXPECT_EQ(voices, std::vector<std::string>{"SE\\VOICE_0012.wav"});
+    own->life = 120;
+    clock += 29000;
+    state->OnJudgement(&miss);
+    EXPECT_EQ(voices.size(), 1u);
+    own->life = 120;
+    clock += 2000;
+    state->OnJudgement(&miss);
+    EXPECT_EQ(voices.size(), 2u);
+}
+
 TEST_F(MatchPlayTest, StreaksFollowTheEnginesCombo) {
     SeatOwnDancer();
     LoadAndStart();
