@@ -350,7 +350,7 @@ void CStateGameplayMatch::UpdateLeaders() {
         }
         const int32_t current = s.leaders.seats[team];
         int32_t       chosen  = -1;
-        if (kind == 0 && s.showTimePeriod && m_room.ownSeat < PLAY_SEATS) {
+        if (kind == 0 && m_show.active && m_room.ownSeat < PLAY_SEATS) {
             chosen = m_room.ownSeat;  // the own show puts the own dancer in front
         } else {
             std::array<std::optional<uint32_t>, PLAY_SEATS> alive;

@@ -1412,10 +1412,16 @@ TEST_F(MatchItemsTest, AShowSpansItsGroupsAndNeverTwoAtOnce) {
     EXPECT_EQ(state->GetShow().score, 50);
     EXPECT_FALSE(state->StartShow()) << "a show runs";
     EXPECT_EQ(sent.size(), 1u);
+    // The own show puts the own dancer in front, ahead of the best score.
+    EXPECT_EQ(state->GetSession().leaders.seats[0], 2);
+    clock += 1001;  // past the trade that brought seat 2 forward
+    state->MainStep();
+    state->MainStep();
+    EXPECT_EQ(state->GetSession().leaders.seats[0], 0);
 
     // It begins with the next group and drains the energy back to where it started; each
     // warning sounds once.
-    clock += 2000;
+    clock += 999;
     state->MainStep();
     ASSERT_NE(state->GetShow().startMs, 0u);
     EXPECT_EQ(own.gauge, 150);
