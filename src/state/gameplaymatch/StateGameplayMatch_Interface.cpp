@@ -278,7 +278,13 @@ void CStateGameplayMatch::ShowPlayStart() {
             }
         }
     }
-    ShowModePanel();
+    // The start only puts away the other mode's panel: a watcher's stay hidden.
+    const uint8_t mode = m_room.teamMode;
+    if (mode == 0 || mode == 2 || (!m_stage && mode == ITEM_BATTLE)) {
+        Show(screen.LookUp("PKgame"), false);
+    } else if (mode == 1) {
+        Show(screen.LookUp("normalgame"), false);
+    }
     for (int seat = 0; seat < int(PLAY_SEATS); ++seat) {
         for (const std::string& name :
              {"nick" + std::to_string(seat), "score" + std::to_string(seat)}) {

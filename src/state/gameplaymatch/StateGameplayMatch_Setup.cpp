@@ -20,6 +20,8 @@
 #include "platform/MtRandom.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
+#include "state/gameplay/StateGameplay_Screen.h"
+#include "state/gameplay/StateGameplay_Screen_local.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
 #include "system/PackFile.h"
@@ -74,6 +76,10 @@ void CStateGameplayMatch::SetupMatch() {
     CPlayRules& rules = m_session->rules;
     m_spectator       = m_room.ownSeat >= PLAY_SEATS ? 1 : 0;
     rules.spectator   = m_spectator != 0;
+    if (m_spectator != 0 && m_screen) {
+        Show(m_screen->LookUp("normalgame"), false);
+        Show(m_screen->LookUp("PKgame"), false);
+    }
     if (CDancer* const own = rules.dancer; own != nullptr && !m_stage) {
         const std::array<int32_t, 3>& levels = m_rounds[m_curRound].energy;
         std::copy(levels.begin(), levels.end(), own->gaugeThreshold);

@@ -214,6 +214,9 @@ protected:
             return std::optional<MatchRoundSong>(song);
         };
         svc.stepChart = [this](uint8_t, bool) { return chartDone; };
+        if (withSetup) {
+            svc.setup = [&match] { match.SetupMatch(); };
+        }
         match.SetServices(std::move(svc));
         match.Load2DInterface();
         match.Initialize();
@@ -245,6 +248,7 @@ protected:
     static constexpr uint32_t                    kStartAt = 10000;
     uint32_t                                     clock = 1000, server = 0;
     bool                                         chartDone  = false;
+    bool                                         withSetup  = false;  // the match's own setup
     int32_t                                      roundNotes = 0;  // each round's, at each level
     CGameConfig                                  config;
     CRoomData                                    room;
@@ -1076,6 +1080,33 @@ TEST_F(MatchScreenTest, TheRoundChangeStartsTheGaugesAgain) {
         EXPECT_TRUE(Shown("TimeBack1"));
         config.SetNoteDirection(0);
     }
+}
+
+// A watcher's mode panel goes with the setup and the round's start brings none back; a player's
+// start puts away only the other mode's panel.
+TEST_F(MatchScreenTest, AWatcherSeesNoModePanel) {
+    struct Case {
+        const char* name;
+        uint8_t     teamMode, seat;
+        bool        normal, pk;
+    } const cases[] = {
+        {"watcher, PK", 1, 9, false, false},
+        {"watcher, plain", 0, 9, false, false},
+        {"player, PK", 1, 0, false, true},
+        {"player, plain", 0, 0, true, false},
+    };
+    withSetup = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeatPlayer(0, "me");
+        MatchPlayRoom r;
+        r.teamMode = c.teamMode;
+        r.ownSeat  = c.seat;
+        ToCountIn(r);
+        EXPECT_EQ(Shown("normalgame"), c.normal);
+        EXPECT_EQ(Shown("PKgame"), c.pk);
+    }
+    withSetup = false;
 }
 
 // The first song's banner waits for the mode's own banner: in ShowTime until the show-time
