@@ -38,6 +38,7 @@ namespace {
 constexpr const char* kMatchGameOverList = "GAMEOVERMATCH\\gameover.an";
 constexpr const char* kMatchArrowAnim    = "Arrow\\arrow.an";
 constexpr int32_t     kMatchIdleMotion   = 21;
+constexpr int32_t     kMatchFlyingIdleMotion = 45;
 
 }  // namespace
 
@@ -141,9 +142,14 @@ void CStateGameplayMatch::BuildSeatDancer(uint8_t seat, CPlayerInfo& player,
     CAvatarModel* const model       = CreatePlayerAvatar(player, true, true, false);
     CAvatarModel* const replayModel = CreatePlayerAvatar(player, true, true, false);
     ResetCurrentPack();
-    const bool male = player.gender != 0;
+    const bool male     = player.gender != 0;
+    const bool flying   = player.specialFlags[PLAYER_FLAG_FLYING] != 0;
+    const bool carrier  = player.specialFlags[PLAYER_FLAG_CARRIER] != 0;
+    const bool handProp = player.specialFlags[PLAYER_FLAG_HAND_PROP] != 0;
+    // A flying figure waits afloat.
+    const int32_t idleCategory = flying ? kMatchFlyingIdleMotion : kMatchIdleMotion;
     if (model != nullptr && g_pMotionLib != nullptr) {
-        if (CMotionResource* const idle = g_pMotionLib->GetRandomMotion(kMatchIdleMotion, male)) {
+        if (CMotionResource* const idle = g_pMotionLib->GetRandomMotion(idleCategory, male)) {
             model->PlayMotion(idle, 1, 1, 0, 0, -1, -1);
         }
     }
@@ -158,6 +164,9 @@ void CStateGameplayMatch::BuildSeatDancer(uint8_t seat, CPlayerInfo& player,
         d->lifeMax            = int32_t(PLAY_LIFE_MAX);
         d->meterMax           = int32_t(PLAY_METER_MAX);
         d->team               = player.teamByte;
+        d->raisedFlag         = flying ? 1 : 0;
+        d->flagB              = !flying && carrier ? 1 : 0;
+        d->flagE              = handProp ? 1 : 0;
         d->teamIndex          = place.side != MATCH_NO_SIDE ? place.side : 0;
         PlaySetHandTrail(*d, player.trailItemCode);
         d->FindBodyBones();

@@ -955,6 +955,8 @@ TEST_F(MatchSetupTest, TheStartSeatsDressedDancersAndARecorder) {
     players[0].worn[WORN_WINGS]     = 17379;
     players[2].worn[WORN_WINGS]     = 26393;  // wings the match keeps
     players[2].worn[WORN_HAND_PROP] = 7000;
+    players[2].specialFlags[PLAYER_FLAG_FLYING]  = 1;
+    players[5].specialFlags[PLAYER_FLAG_CARRIER] = 1;
     LoadAndStart();
     Receive(Ready());  // a second start: nothing more
 
@@ -972,6 +974,13 @@ TEST_F(MatchSetupTest, TheStartSeatsDressedDancersAndARecorder) {
         EXPECT_EQ(dancer.lifeMax, 1000);
         EXPECT_EQ(dancer.meterMax, 400);
         EXPECT_STREQ(s.replays[seats[i]]->playerName, TextOf(players[seats[i]].nickname).data());
+    }
+    // The walk styles of the records: afloat, carried, or neither.
+    for (const auto& [seat, raised, carried] :
+         {std::tuple{0, 0, 0}, std::tuple{2, 1, 0}, std::tuple{5, 0, 1}}) {
+        EXPECT_EQ(At(uint8_t(seat)).raisedFlag, raised) << seat;
+        EXPECT_EQ(At(uint8_t(seat)).flagB, carried) << seat;
+        EXPECT_EQ(s.replays[size_t(seat)]->raisedFlag, raised) << seat;
     }
     EXPECT_EQ(s.leaders.seats[0], 2);
     EXPECT_EQ(s.rules.dancer, &At(5));
