@@ -283,7 +283,7 @@ void CStateGameplayMatch::OnNextRoundTime(CMsg& msg) {
     }
     m_serverSongTime = time;
     if (m_room.showTime == 1 && m_screen) {
-        Show(m_screen->LookUp("space"), false);
+        playscreen::Show(m_screen->LookUp("space"), false);
     }
     m_songEnded = 0;
     NextRound();

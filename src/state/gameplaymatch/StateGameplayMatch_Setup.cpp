@@ -78,8 +78,8 @@ void CStateGameplayMatch::SetupMatch() {
     m_spectator       = m_room.ownSeat >= PLAY_SEATS ? 1 : 0;
     rules.spectator   = m_spectator != 0;
     if (m_spectator != 0 && m_screen) {
-        Show(m_screen->LookUp("normalgame"), false);
-        Show(m_screen->LookUp("PKgame"), false);
+        playscreen::Show(m_screen->LookUp("normalgame"), false);
+        playscreen::Show(m_screen->LookUp("PKgame"), false);
     }
     if (CDancer* const own = rules.dancer; own != nullptr && !m_stage) {
         const std::array<int32_t, 3>& levels = m_rounds[m_curRound].energy;

@@ -1109,6 +1109,29 @@ TEST_F(MatchScreenTest, AWatcherSeesNoModePanel) {
     withSetup = false;
 }
 
+// The last song of an item battle of several players puts the item timer away before the poses.
+TEST_F(MatchScreenTest, AnItemBattlesEndPutsItsTimerAway) {
+    MatchPlayRoom r;
+    r.teamMode    = 5;
+    r.playerCount = 2;
+    ToCountIn(r);
+    for (uint8_t round = 0; round < MATCH_ROUNDS; ++round) {
+        if (round > 0) {
+            state->OnMessage(MsgWriter(MSG_PLAY_NEXT_ROUND).u32(kStartAt).Get());
+        }
+        At(7000 + round);
+        state->OnSongStart();
+        At(7100 + round);
+        ASSERT_EQ(state->GetPhase(), MATCH_PHASE_PLAYING) << int(round);
+    }
+    EXPECT_TRUE(Shown("itemtimer"));
+    chartDone = true;
+    At(7200);
+    At(7216);
+    EXPECT_NE(state->GetEndStep(), 0);
+    EXPECT_FALSE(Shown("itemtimer"));
+}
+
 // The first song's banner waits for the mode's own banner: in ShowTime until the show-time
 // banner and its rings have gone at the round's start, in the item battle until the battle's
 // banner has slid out.
