@@ -1132,6 +1132,20 @@ TEST_F(MatchScreenTest, AnItemBattlesEndPutsItsTimerAway) {
     EXPECT_FALSE(Shown("itemtimer"));
 }
 
+// A watcher who leaves during the match leaves the watchers' list; the others move up.
+TEST_F(MatchScreenTest, AWatcherLeavingLeavesTheList) {
+    SeatPlayer(0, "me");
+    SeatPlayer(7, "first");
+    SeatPlayer(12, "second");
+    ToCountIn(MatchPlayRoom{});
+    EXPECT_EQ(Text("looker0"), "first");
+    room.m_seatPlayers[7] = nullptr;  // the room record's own reading of the message
+    DeliverToMatch(*state, MsgWriter(MSG_ROOM_PLAYER_LEFT).u8(7).Get());
+    EXPECT_EQ(Text("looker0"), "second");
+    EXPECT_EQ(Text("looker1"), "");
+    EXPECT_TRUE(Shown("lookerTitle"));
+}
+
 // The first song's banner waits for the mode's own banner: in ShowTime until the show-time
 // banner and its rings have gone at the round's start, in the item battle until the battle's
 // banner has slid out.
