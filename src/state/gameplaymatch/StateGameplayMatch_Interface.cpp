@@ -128,6 +128,10 @@ void CStateGameplayMatch::Load2DInterface() {
     m_gameOverQuad = std::make_unique<Ctl2D::CCtlSprite>();
     // The mode panel by team mode: PK shows its own head, the others the plain one.
     ShowModePanel();
+    // The item battle's gauge is its items: no life gauge there.
+    if (!m_stage && m_room.teamMode == ITEM_BATTLE) {
+        Show(m_screen->LookUp("WinMyHp"), false);
+    }
     if (m_stage) {
         BuildStagePieces();
     }

@@ -408,6 +408,7 @@ TEST_F(MatchScreenTest, TheItemTimerShownIsTheOneTheNoteDirectionLeavesRoomFor) 
         }
         EXPECT_TRUE(Shown("itemtimer"));
         EXPECT_FALSE(Shown("winitem")) << "the item panel waits for the round's start";
+        EXPECT_FALSE(Shown("WinMyHp")) << "an item battle has no life gauge";
     }
 }
 
