@@ -27,6 +27,7 @@
 #include "state/IState.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
+#include "system/CameraMgr.h"
 #include "system/UIPicMgr.h"
 #include "world/StageScene.h"
 
@@ -239,6 +240,11 @@ void CStateGameplayMatch::Exit() {
     DropScreen();
     ResetItemEffects();
     ResetShowEffect();
+    // The match's camera sets go with it: the room would play them on.
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->UseDefaultCamera();
+        g_pCameraMgr->ClearCameraLists();
+    }
     ReleaseSetup();
     if (g_pUIPicMgr != nullptr) {
         for (const std::string& folder : m_folders) {
