@@ -414,6 +414,7 @@ protected:
     void StepPlay();
     void ShowSongClock();
     void ScaleSmallBodies();
+    void FollowDancer();
 
     // --- the screen (_Interface) ------------------------------------------------------------
     PlayScreenLinks ScreenLinks();

@@ -14,6 +14,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
+#include "system/CameraMgr.h"
 #include "world/StageScene.h"
 
 using namespace gameplaymatch;
@@ -71,6 +72,7 @@ void CStateGameplayMatch::MainStep() {
         m_session->rules.StepKnockOuts();
         StepWalkOffs(before);
         UpdateLeaders();
+        FollowDancer();
         // GAME OVER ends the match: no round follows, and its end comes once its pictures ran.
         if (m_session->rules.gameOverState != 0) {
             m_matchOver = 1;
@@ -90,6 +92,19 @@ void CStateGameplayMatch::ShowSongClock() {
     std::snprintf(text, sizeof text, "%d : %02d    %d : %02d", left / 60, left % 60, second / 60,
                   second % 60);
     Label("musictime", text);
+}
+
+// The cameras look at the local dancer while it dances; a watcher's, and a player's who is down,
+// at the dancer in front.
+void CStateGameplayMatch::FollowDancer() {
+    const CPlaySession& s      = *m_session;
+    const CDancer*      dancer = s.rules.dancer;
+    if (s.rules.spectator || dancer == nullptr || dancer->life <= DANCER_LIFE_FLOOR) {
+        dancer = s.DancerAtSeat(s.leaders.seats[0]);
+    }
+    if (dancer != nullptr && g_pCameraMgr != nullptr) {
+        g_pCameraMgr->m_offset = dancer->basePosition;
+    }
 }
 
 // Players wearing the small-body item dance at half size.

@@ -35,6 +35,7 @@
 #include "sound/SoundMgr.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_End.h"
+#include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
 
 namespace {
@@ -935,6 +936,21 @@ TEST_F(MatchSetupTest, SmallBodiesDanceAtHalfSize) {
     state->MainStep();
     ExpectAt(small->GetModel()->GetLocalScale(), {0.5f, 0.5f, 0.5f});
     ExpectAt(plain->GetModel()->GetLocalScale(), {1.0f, 1.0f, 1.0f});
+}
+
+// The stage's cameras look at the local dancer while it dances, and at the leader once it is down
+// or for a watcher.
+TEST_F(MatchSetupTest, TheCamerasFollowTheOwnDancerOrTheLeader) {
+    CCameraMgr    cameras;
+    MatchPlayRoom room;
+    room.masterSeat = 2;
+    Seat({{0, "ann", 0, 0}, {2, "bo", 0, 0}}, room);
+    PlayRoundZero();
+    ExpectAt(cameras.m_offset, At(0).basePosition);
+    At(0).life = -150;
+    state->MainStep();
+    ASSERT_EQ(state->GetSession().leaders.seats[0], 2);
+    ExpectAt(cameras.m_offset, At(2).basePosition);
 }
 
 // The start builds a dancer and a replay dancer for every seated player, dressed by the match's
