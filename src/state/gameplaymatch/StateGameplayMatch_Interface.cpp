@@ -111,6 +111,10 @@ void CStateGameplayMatch::Load2DInterface() {
     // ShowTime's figures are kept for the end, when the bonus rolls into the score.
     m_session->hooks.showEnergy = [this, shown = m_session->hooks.showEnergy](uint32_t score,
                                                                               int32_t  bonus) {
+        // Once the end has begun its bonus roll stands; a late echo rolls nothing back.
+        if (m_resultStep != 0) {
+            return;
+        }
         m_energyScore = score;
         m_energyBonus = bonus;
         if (shown) {

@@ -1224,6 +1224,15 @@ TEST_F(MatchScreenTest, ShowTimesBonusRollsIntoTheScoreAtTheEnd) {
         for (const char* name : {"EnergyScore", "EnergyBonus"}) {
             Control(name)->Tick();
         }
+        // A late echo of the own seat rolls nothing back.
+        DeliverToMatch(*state, MsgWriter(MSG_PLAY_ECHO)
+                                   .u8(0).u32(3).f32(1.0f).u32(900).i32(500)
+                                   .u16(0).u16(0).u16(0).u16(0).i32(77)
+                                   .Get());
+        ui->SetTime(4400);
+        for (const char* name : {"EnergyScore", "EnergyBonus"}) {
+            Control(name)->Tick();
+        }
         SetUIClock(nullptr);
         EXPECT_EQ(score->GetShownValue(), 500 + bonus);
         EXPECT_EQ(left->GetShownValue(), 0);
