@@ -2,6 +2,7 @@
 // of its own, its dance from the dance pack, its music held paused until the chart's music mark;
 // the boards step and draw for the round being played.
 
+#include <array>
 #include <cstring>
 
 #include "2DControl/CtlSprite.h"
@@ -20,6 +21,7 @@
 #include "platform/MtRandom.h"
 #include "script/JudgeScript.h"
 #include "sound/SoundMgr.h"
+#include "state/ReplayView.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
@@ -220,8 +222,14 @@ void CStateGameplayMatch::Render3D() {
         return;
     }
     if (CRenderSysD3D* const render = g_pRenderSys) {
-        for (uint32_t slot = 0; slot < m_session->dancerCount; ++slot) {
-            CDancer* const dancer = m_session->slots[slot].get();
+        // Behind the results the recording's dancers have the stage, and their trails.
+        std::array<CDancer*, PLAY_SEATS> shown{};
+        for (uint32_t i = 0; i < PLAY_SEATS; ++i) {
+            shown[i] = m_playbackShown && m_playbackStage ? m_playbackStage->ReplayDancer(uint8_t(i))
+                       : i < m_session->dancerCount       ? m_session->slots[i].get()
+                                                          : nullptr;
+        }
+        for (CDancer* const dancer : shown) {
             if (dancer != nullptr && dancer->hidden == 0) {
                 dancer->RenderHandTrails(render);
             }
