@@ -10,6 +10,7 @@
 #include "2DControl/CtlSprite.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "avatar/MotionLib.h"
 #include "avatar/WingFlyEffect.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/social/FriendNameList.h"
@@ -246,6 +247,10 @@ void CStateGameplayMatch::Exit() {
         g_pCameraMgr->ClearCameraLists();
     }
     ReleaseSetup();
+    // The dancers have gone: the show dances they drew go from the motion library with them.
+    if (g_pMotionLib != nullptr) {
+        g_pMotionLib->ClearDanceMotions();
+    }
     if (g_pUIPicMgr != nullptr) {
         for (const std::string& folder : m_folders) {
             g_pUIPicMgr->UnloadPics(folder);
