@@ -18,11 +18,15 @@ constexpr uint8_t kStageCameraListB = 74;
 
 }  // namespace
 
+// A start said twice (the stage is ready twice) loads the sets once: the lists start empty.
 PlayCameraCalls MatchStartCameras(bool stage, uint32_t startPlayers) {
     if (!stage) {
-        return {{PlayCameraOp::Load, kMatchCameraSet}, {PlayCameraOp::StartMain}};
+        return {{PlayCameraOp::Clear},
+                {PlayCameraOp::Load, kMatchCameraSet},
+                {PlayCameraOp::StartMain}};
     }
-    return {{PlayCameraOp::Load, startPlayers <= 3 ? kStageCameraSetFew : kStageCameraSetMany},
+    return {{PlayCameraOp::Clear},
+            {PlayCameraOp::Load, startPlayers <= 3 ? kStageCameraSetFew : kStageCameraSetMany},
             {PlayCameraOp::Load, kStageCameraListB},
             {PlayCameraOp::StartMain}};
 }

@@ -952,18 +952,32 @@ TEST_F(MatchScreenTest, TheStartLoadsTheMatchsCamerasAndTheFriendsOfNow) {
         uint8_t         fixed;
         PlayCameraCalls cameras;
     } const cases[] = {
-        {"match", false, 6, 0, {{PlayCameraOp::Load, 75}, {PlayCameraOp::StartMain}}},
-        {"match, fixed view", false, 2, 1, {{PlayCameraOp::Load, 75}, {PlayCameraOp::StartMain}}},
+        {"match",
+         false,
+         6,
+         0,
+         {{PlayCameraOp::Clear}, {PlayCameraOp::Load, 75}, {PlayCameraOp::StartMain}}},
+        {"match, fixed view",
+         false,
+         2,
+         1,
+         {{PlayCameraOp::Clear}, {PlayCameraOp::Load, 75}, {PlayCameraOp::StartMain}}},
         {"stage of three",
          true,
          3,
          0,
-         {{PlayCameraOp::Load, 38}, {PlayCameraOp::Load, 74}, {PlayCameraOp::StartMain}}},
+         {{PlayCameraOp::Clear},
+          {PlayCameraOp::Load, 38},
+          {PlayCameraOp::Load, 74},
+          {PlayCameraOp::StartMain}}},
         {"stage of four",
          true,
          4,
          1,
-         {{PlayCameraOp::Load, 39}, {PlayCameraOp::Load, 74}, {PlayCameraOp::StartMain}}},
+         {{PlayCameraOp::Clear},
+          {PlayCameraOp::Load, 39},
+          {PlayCameraOp::Load, 74},
+          {PlayCameraOp::StartMain}}},
     };
     CPlayerInfoMgr  infos;
     CChatSysMgr     chat;
