@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "TestPaths.h"
 #include "ArchiveFixture.h"
@@ -27,6 +28,15 @@ protected:
     CLogCapture     m_log;
     CTestSceneClock m_clock{0};
 };
+
+// The match's dance cameras, and the stage match's for three players and for more.
+TEST_F(SampleScene, TheMatchCameraSetsLoad) {
+    for (const auto& [id, count] : {std::pair{75, 4u}, std::pair{38, 3u}, std::pair{39, 4u}}) {
+        CCameraMgr cameras;
+        cameras.LoadCameraSet(id);
+        EXPECT_EQ(cameras.GetListCount(CameraList::A), count) << id;
+    }
+}
 
 TEST_F(SampleScene, TheSampleCameraSetsLoadAndPlay) {
     CCameraMgr cameras;

@@ -53,8 +53,6 @@
 #include "world/EffectEmitter.h"
 #include "world/StageScene.h"
 
-namespace {
-
 // The song's camera sets, as the session asks for them, on the camera manager.
 void RunPlayCameraCalls(const PlayCameraCalls& calls) {
     CCameraMgr* const cameras = g_pCameraMgr;
@@ -81,8 +79,6 @@ void RunPlayCameraCalls(const PlayCameraCalls& calls) {
         }
     }
 }
-
-}  // namespace
 
 void ApplyPlayKeyMap(uint8_t keyMode) {
     CGameConfig* const config = g_pGameConfig;

@@ -180,6 +180,10 @@ std::unique_ptr<CJudgeScript> MakePlayJudgeScript();
 std::unique_ptr<CNoteBoard> MakePlayBoard(const SNoteRoomInputs& inputs,
                                           const SNoteSkinInputs& skin, uint32_t seed,
                                           std::unique_ptr<CNoteSoundMgrOutput>& sound);
+// The camera manager's calls of a song's camera sets, in order.
+void RunPlayCameraCalls(const PlayCameraCalls& calls);
+// The nicknames of the room's spectator seats, in seat order, empty seats skipped.
+std::vector<std::string> SpectatorNames(const CRoomData& record);
 // The gauge thresholds of a song level, scaled by the pet factor; key mode 3 has its own.
 std::array<int32_t, 3> PlayGaugeThresholds(uint32_t level, float factor, uint8_t keyMode);
 // The pet factor: 1 unless the pet is one of the two gauge pets, then by its level.

@@ -75,7 +75,8 @@ void CPlaySession::SyncEchoDance(uint8_t slot, uint32_t group, float duration) {
         dancer->SeekDance(float(rules.Now() - groupTimer) * 0.001f);
         danceStates[slot] = PLAY_DANCE_SOUGHT;
     } else if (due < groupIndex) {
-        // The group is over: the dancer keeps what it dances.
+        // A late echo: the dancer starts the group it reached, from its beginning.
+        StartGroup(*dancer, group, duration);
         danceStates[slot] = PLAY_DANCE_STARTED;
     } else if (danceQueues[slot].size() < sequence->GetGroupCount()) {
         danceQueues[slot].push_back({due, duration});

@@ -234,6 +234,8 @@ public:
     void ShowDanceStart();
     // The fixed-view option holds the first fixed camera from the dance's start on.
     void HoldFirstCamera();
+    // Fixed camera `index` held, as F2 would choose it.
+    void HoldFixedCamera(int32_t index);
     // The pet cookies: the bar's value, the whole cookies; a cookie made runs its effect.
     void ShowCookies(uint8_t bar, uint8_t cookies, bool made);
     // A picture control shows one frame in place of its animation.

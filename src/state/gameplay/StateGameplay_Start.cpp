@@ -129,6 +129,11 @@ void CPlayScreen::HoldFirstCamera() {
     PlayCall(m_links.fixCamera, true, 1);
 }
 
+void CPlayScreen::HoldFixedCamera(int32_t index) {
+    cameraChoice = index;
+    PlayCall(m_links.fixCamera, true, index);
+}
+
 void CStateGameplay::OnDanceStart() {
     if (m_screen) {
         m_screen->ShowDanceStart();

@@ -10,6 +10,7 @@
 #include "2DControl/CtlSprite.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "avatar/MotionLib.h"
 #include "avatar/WingFlyEffect.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/social/FriendNameList.h"
@@ -23,9 +24,11 @@
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
 #include "sound/SoundMgr.h"
+#include "sound/SysMusic.h"
 #include "state/IState.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
+#include "system/CameraMgr.h"
 #include "system/UIPicMgr.h"
 #include "world/StageScene.h"
 
@@ -126,6 +129,7 @@ void CStateGameplayMatch::Construct() {
             g_pSoundMgr->PlaySE(index, 0, 0);
         }
     };
+    svc.playWarning = [this] { PlayVoice("SE\\VOICE_0012.wav"); };  // the life runs low
     // The milestones of every slot show over the dancers' heads; the stage match shows none.
     if (!m_stage) {
         svc.milestone = [this](uint8_t slot, uint8_t milestone) { OnEmote(slot, milestone); };
@@ -143,6 +147,20 @@ void CStateGameplayMatch::Construct() {
     m_session->rules.countOnlyAlive = m_stage;
     m_teamKind                   = m_room.teamKind <= 3 ? m_room.teamKind : 0;
     m_loadingPicture             = MatchLoadingPicture(GetMtRandom().Next());
+}
+
+void CStateGameplayMatch::PlayVoice(const char* path) {
+    if (m_svc.playVoice) {
+        m_svc.playVoice(path);
+        return;
+    }
+    if (g_pSoundMgr == nullptr) {
+        return;
+    }
+    if (!m_voice) {
+        m_voice = std::make_unique<CMusicTrack>();
+    }
+    m_voice->Play(path, 0, false, true);
 }
 
 void CStateGameplayMatch::SetServices(MatchServices services) {
@@ -223,7 +241,16 @@ void CStateGameplayMatch::Exit() {
     DropScreen();
     ResetItemEffects();
     ResetShowEffect();
+    // The match's camera sets go with it: the room would play them on.
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->UseDefaultCamera();
+        g_pCameraMgr->ClearCameraLists();
+    }
     ReleaseSetup();
+    // The dancers have gone: the show dances they drew go from the motion library with them.
+    if (g_pMotionLib != nullptr) {
+        g_pMotionLib->ClearDanceMotions();
+    }
     if (g_pUIPicMgr != nullptr) {
         for (const std::string& folder : m_folders) {
             g_pUIPicMgr->UnloadPics(folder);

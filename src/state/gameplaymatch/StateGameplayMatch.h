@@ -39,6 +39,7 @@
 
 class CDanceSequence;
 class CWingFlyEffect;
+class CMusicTrack;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
 class CPlayerInfo;
@@ -50,6 +51,7 @@ class CCtlSprite;
 class ICtlEffect;
 }  // namespace Ctl2D
 struct MatchDancerPlace;
+struct SNoteRoomInputs;
 class CPlayScreen;
 struct PlayScreenLinks;
 struct PlayScreenSetup;
@@ -114,6 +116,9 @@ std::array<int32_t, 3> MatchEnergyLevels(int32_t notes);
 uint32_t MatchSongId(uint32_t wireId);
 // A start moment is reached once the clock has passed it, across the clock's wrap.
 bool MatchTimeReached(uint32_t now, uint32_t start);
+// The camera sets a match's start loads: the match's own set, or the stage's set by the number of
+// players the match began with and the stage's second list; then the main list runs.
+PlayCameraCalls MatchStartCameras(bool stage, uint32_t startPlayers);
 
 // One round's song data (2504).
 struct MatchRoundData {
@@ -156,6 +161,7 @@ struct MatchServices {
     std::function<uint32_t()>           now;        // the local clock
     std::function<uint32_t()>           serverNow;  // the server-synchronised clock
     std::function<void(CMsg&, int32_t)> send;
+    std::function<void(const char* path)> playVoice;  // the life warning's voice
     std::function<void(int32_t)>        request;  // the next state
     // A round's chart and dance; nothing when they cannot be loaded, the reason stored as the
     // state's loading error.
@@ -379,6 +385,7 @@ protected:
     uint32_t                      ServerNow() const;
     void                          Send(CMsg& msg, int32_t flag);
     void                          SendEmpty(uint16_t id, int32_t flag);
+    void                          PlayVoice(const char* path);
     void                          Label(const char* name, const std::string& text) const;
 
     // --- rounds (_Rounds) ------------------------------------------------------------------
@@ -406,6 +413,8 @@ protected:
     void StartRound();
     void StepPlay();
     void ShowSongClock();
+    void ScaleSmallBodies();
+    void FollowDancer();
 
     // --- the screen (_Interface) ------------------------------------------------------------
     PlayScreenLinks ScreenLinks();
@@ -443,6 +452,10 @@ protected:
     void    EndOwnShow();
     void    StepItems(uint32_t now);
     void    StepShow(uint32_t now);
+    void    StepLeanLevel(uint8_t level);
+    void    ClearRoundDisplays();
+    void    GiveRoundEnergyLevels();
+    void    BuildWing(const std::array<int32_t, 3>& levels);
     void    StepOtherShows();
     void    StepLifeGauge();
     void    StepStageRace();  // after each own judgement on the stage
@@ -622,6 +635,7 @@ protected:
     std::array<CEffectEmitter, 4> m_itemEffects;
     CEffectEmitter                m_showEffect;
     CPlayChatLine m_chatLine;
+    std::unique_ptr<CMusicTrack> m_voice;  // the life warning's voice
 
     // --- the end's poses, leaving and the replay behind the results (_End, _Stage, _Playback) --
 public:
@@ -756,6 +770,10 @@ struct MatchStageGauge {
 MatchStageGauge MatchStageGaugeAt(int32_t score, int32_t target, int32_t roundTarget,
                                   int32_t noteTotal, bool down);
 
+// The note engine's room inputs of a match's board: the room's modes, the note direction, the
+// note field's place as the screen left the option, and the item notes of a block.
+SNoteRoomInputs MatchNoteInputs(const MatchPlayRoom& room, uint8_t noteDirection,
+                                uint8_t notePadPos, uint8_t itemNotes);
 // What the play screen is built by for a match: its layouts, its kind, the note field kept on
 // the left outside the stage.
 PlayScreenSetup MatchScreenSetup(const MatchPlayRoom& room, bool stage, uint8_t noteDirection,

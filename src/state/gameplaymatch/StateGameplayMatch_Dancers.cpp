@@ -16,6 +16,8 @@
 #include "state/IState.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
+#include "state/gameplay/StateGameplay_Screen.h"
+#include "state/gameplay/StateGameplay_Screen_local.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
 #include "system/BillboardSet.h"
@@ -273,6 +275,7 @@ constexpr int32_t  kMatchWinPose     = 5;
 constexpr int32_t  kMatchItemWinPose = 35;
 constexpr int32_t  kMatchLosePose    = 4;
 constexpr int32_t  kMatchEndIdle     = 21;
+constexpr int32_t  kMatchEndIdleFlying = 45, kMatchEndIdleCarried = 48;
 
 }  // namespace
 
@@ -350,7 +353,7 @@ void CStateGameplayMatch::UpdateLeaders() {
         }
         const int32_t current = s.leaders.seats[team];
         int32_t       chosen  = -1;
-        if (kind == 0 && s.showTimePeriod && m_room.ownSeat < PLAY_SEATS) {
+        if (kind == 0 && m_show.active && m_room.ownSeat < PLAY_SEATS) {
             chosen = m_room.ownSeat;  // the own show puts the own dancer in front
         } else {
             std::array<std::optional<uint32_t>, PLAY_SEATS> alive;
@@ -457,6 +460,13 @@ void CStateGameplayMatch::StepMatchEnd() {
         case 1:
             m_endStep  = 4;
             m_endStamp = m_stage || m_room.showTime == 1 ? now : 0;
+            // The item battle's effects and its timer go before the poses.
+            if (!m_stage && m_room.teamMode == ITEM_BATTLE) {
+                ResetItemEffects();
+                if (m_screen) {
+                    playscreen::Show(m_screen->LookUp("itemtimer"), false);
+                }
+            }
             return;
         case 4: {
             if (m_endStamp != 0 && now - m_endStamp < kMatchEndWaitMs) {
@@ -504,8 +514,12 @@ void CStateGameplayMatch::StepMatchEnd() {
                 }
                 m_idleAfterPose[slot] = true;
                 if (g_pMotionLib != nullptr && dancer->GetModel() != nullptr) {
+                    // Afloat, carried or standing, as the figure waited before the song.
+                    const int32_t category = dancer->raisedFlag != 0 ? kMatchEndIdleFlying
+                                             : dancer->flagB != 0    ? kMatchEndIdleCarried
+                                                                     : kMatchEndIdle;
                     if (CMotionResource* const idle =
-                            g_pMotionLib->GetRandomMotion(kMatchEndIdle, dancer->gender != 0)) {
+                            g_pMotionLib->GetRandomMotion(category, dancer->gender != 0)) {
                         dancer->GetModel()->PlayMotion(idle, 1, 1, 0, 0, -1, -1);
                     }
                 }

@@ -23,6 +23,7 @@
 #include "sound/SoundMgr.h"
 #include "state/IState.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "state/gameplay/StateGameplay.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_End.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
@@ -357,6 +358,10 @@ void CStateGameplayMatch::OnPlayerLeft(CMsg& msg) {
     }
     if (seat >= END_ROOM_SEAT_COUNT) {
         return;
+    }
+    // The room record has let the seat go already: the watchers' list follows it.
+    if (m_screen && g_pRoomData != nullptr) {
+        m_screen->ShowSpectators(SpectatorNames(*g_pRoomData));
     }
     CPlaySession& s    = *m_session;
     const uint8_t slot = seat < PLAY_SEATS ? s.seatSlot[seat] : PLAY_NO_SLOT;

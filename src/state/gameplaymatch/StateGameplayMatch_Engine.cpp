@@ -2,6 +2,7 @@
 // of its own, its dance from the dance pack, its music held paused until the chart's music mark;
 // the boards step and draw for the round being played.
 
+#include <array>
 #include <cstring>
 
 #include "2DControl/CtlSprite.h"
@@ -20,6 +21,7 @@
 #include "platform/MtRandom.h"
 #include "script/JudgeScript.h"
 #include "sound/SoundMgr.h"
+#include "state/ReplayView.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
@@ -36,6 +38,20 @@ namespace {
 constexpr uint16_t MATCH_CHART_FINISHED = 5;  // the engine's play phase once the chart has ended
 
 }  // namespace
+
+SNoteRoomInputs MatchNoteInputs(const MatchPlayRoom& room, uint8_t noteDirection,
+                                uint8_t notePadPos, uint8_t itemNotes) {
+    SNoteRoomInputs inputs;
+    inputs.keyMode       = room.keyMode;
+    inputs.teamMode      = room.teamMode;
+    inputs.showTime      = room.showTime;
+    inputs.noteDirection = noteDirection;
+    inputs.itemNoteCount = itemNotes;  // one item note a block, a column of the item table each
+    // Where the screen put the note field: the option as the screen left it (the match's own
+    // layouts force it to the left, the stage keeps the player's choice).
+    inputs.padPosition = notePadPos;
+    return inputs;
+}
 
 void CStateGameplayMatch::UseEngine() {
     MatchServices svc;
@@ -97,6 +113,7 @@ void CStateGameplayMatch::UseEngine() {
             g_pSoundMgr->ResumeSong();
         }
     };
+    m_session->hooks.loadCameras = [](const PlayCameraCalls& calls) { RunPlayCameraCalls(calls); };
 }
 
 CNoteBoard* CStateGameplayMatch::Board(uint8_t round) const {
@@ -175,13 +192,9 @@ std::unique_ptr<CNoteBoard> CStateGameplayMatch::BuildBoard(const std::string& c
                                                             uint32_t songId, uint8_t difficulty,
                                                             const uint8_t* settings,
                                                             uint8_t        itemNotes) {
-    const uint8_t   direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
-    SNoteRoomInputs inputs;
-    inputs.keyMode        = m_room.keyMode;
-    inputs.teamMode       = m_room.teamMode;
-    inputs.showTime       = m_room.showTime;
-    inputs.noteDirection  = direction;
-    inputs.itemNoteCount  = itemNotes;  // one item note a block, a column of the item table each
+    const uint8_t direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
+    const uint8_t pad       = g_pGameConfig != nullptr ? g_pGameConfig->GetNotePadPos() : 0;
+    const SNoteRoomInputs inputs = MatchNoteInputs(m_room, direction, pad, itemNotes);
     SNoteSkinInputs skin;
     skin.keyMode       = m_room.keyMode;
     skin.teamMode      = m_room.teamMode;
@@ -209,8 +222,14 @@ void CStateGameplayMatch::Render3D() {
         return;
     }
     if (CRenderSysD3D* const render = g_pRenderSys) {
-        for (uint32_t slot = 0; slot < m_session->dancerCount; ++slot) {
-            CDancer* const dancer = m_session->slots[slot].get();
+        // Behind the results the recording's dancers have the stage, and their trails.
+        std::array<CDancer*, PLAY_SEATS> shown{};
+        for (uint32_t i = 0; i < PLAY_SEATS; ++i) {
+            shown[i] = m_playbackShown && m_playbackStage ? m_playbackStage->ReplayDancer(uint8_t(i))
+                       : i < m_session->dancerCount       ? m_session->slots[i].get()
+                                                          : nullptr;
+        }
+        for (CDancer* const dancer : shown) {
             if (dancer != nullptr && dancer->hidden == 0) {
                 dancer->RenderHandTrails(render);
             }

@@ -5,11 +5,16 @@
 #include <cstdio>
 
 #include "avatar/DanceSequence.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
+#include "state/gameplay/StateGameplay.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
+#include "system/CameraMgr.h"
 #include "world/StageScene.h"
 
 using namespace gameplaymatch;
@@ -67,6 +72,7 @@ void CStateGameplayMatch::MainStep() {
         m_session->rules.StepKnockOuts();
         StepWalkOffs(before);
         UpdateLeaders();
+        FollowDancer();
         // GAME OVER ends the match: no round follows, and its end comes once its pictures ran.
         if (m_session->rules.gameOverState != 0) {
             m_matchOver = 1;
@@ -78,12 +84,45 @@ void CStateGameplayMatch::MainStep() {
     StepClosingFade();
 }
 
+// The time left and the song's length; once the song is over, the time left in both places.
 void CStateGameplayMatch::ShowSongClock() {
-    const int32_t left = m_svc.songRemaining ? std::max(m_svc.songRemaining(), 0) : 0;
+    const int32_t left   = m_svc.songRemaining ? std::max(m_svc.songRemaining(), 0) : 0;
+    const int32_t second = m_phase == MATCH_PHASE_OVER ? left : m_songSeconds;
     char          text[48];
-    std::snprintf(text, sizeof text, "%d : %02d    %d : %02d", left / 60, left % 60,
-                  m_songSeconds / 60, m_songSeconds % 60);
+    std::snprintf(text, sizeof text, "%d : %02d    %d : %02d", left / 60, left % 60, second / 60,
+                  second % 60);
     Label("musictime", text);
+}
+
+// The cameras look at the local dancer while it dances; a watcher's, and a player's who is down,
+// at the dancer in front.
+void CStateGameplayMatch::FollowDancer() {
+    const CPlaySession& s      = *m_session;
+    const CDancer*      dancer = s.rules.dancer;
+    if (s.rules.spectator || dancer == nullptr || dancer->life <= DANCER_LIFE_FLOOR) {
+        dancer = s.DancerAtSeat(s.leaders.seats[0]);
+    }
+    if (dancer != nullptr && g_pCameraMgr != nullptr) {
+        g_pCameraMgr->m_offset = dancer->basePosition;
+    }
+}
+
+// Players wearing the small-body item dance at half size.
+void CStateGameplayMatch::ScaleSmallBodies() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    std::array<bool, PLAY_SEATS> small{};
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
+        small[seat] = player != nullptr && player->statusItems[2] != 0;
+    }
+    for (const uint8_t slot : PlaySmallBodySlots(m_session->seatSlot, small)) {
+        const CDancer* const dancer = m_session->slots[slot].get();
+        if (dancer != nullptr && dancer->GetModel() != nullptr) {
+            dancer->GetModel()->SetScale(0.5f, 0.5f, 0.5f);
+        }
+    }
 }
 
 // The banner of the song comes up on the start's request once the layout lets it (its level
@@ -227,6 +266,9 @@ void CStateGameplayMatch::StepPlay() {
     }
     if (m_phase == MATCH_PHASE_PLAYING || m_phase == MATCH_PHASE_OVER) {
         ShowSongClock();
+    }
+    if (m_phase == MATCH_PHASE_PLAYING) {
+        ScaleSmallBodies();
     }
     if (m_phase != MATCH_PHASE_PLAYING || s.groupLength == 0) {
         return;

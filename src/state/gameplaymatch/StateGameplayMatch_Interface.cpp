@@ -111,6 +111,10 @@ void CStateGameplayMatch::Load2DInterface() {
     // ShowTime's figures are kept for the end, when the bonus rolls into the score.
     m_session->hooks.showEnergy = [this, shown = m_session->hooks.showEnergy](uint32_t score,
                                                                               int32_t  bonus) {
+        // Once the end has begun its bonus roll stands; a late echo rolls nothing back.
+        if (m_resultStep != 0) {
+            return;
+        }
         m_energyScore = score;
         m_energyBonus = bonus;
         if (shown) {
@@ -128,6 +132,10 @@ void CStateGameplayMatch::Load2DInterface() {
     m_gameOverQuad = std::make_unique<Ctl2D::CCtlSprite>();
     // The mode panel by team mode: PK shows its own head, the others the plain one.
     ShowModePanel();
+    // The item battle's gauge is its items: no life gauge there.
+    if (!m_stage && m_room.teamMode == ITEM_BATTLE) {
+        Show(m_screen->LookUp("WinMyHp"), false);
+    }
     if (m_stage) {
         BuildStagePieces();
     }
@@ -278,7 +286,13 @@ void CStateGameplayMatch::ShowPlayStart() {
             }
         }
     }
-    ShowModePanel();
+    // The start only puts away the other mode's panel: a watcher's stay hidden.
+    const uint8_t mode = m_room.teamMode;
+    if (mode == 0 || mode == 2 || (!m_stage && mode == ITEM_BATTLE)) {
+        Show(screen.LookUp("PKgame"), false);
+    } else if (mode == 1) {
+        Show(screen.LookUp("normalgame"), false);
+    }
     for (int seat = 0; seat < int(PLAY_SEATS); ++seat) {
         for (const std::string& name :
              {"nick" + std::to_string(seat), "score" + std::to_string(seat)}) {
@@ -310,6 +324,10 @@ void CStateGameplayMatch::ShowRoundStart() {
             Show(screen.LookUp("winitem"), true);
         }
         Restart(screen.LookUpFx("TransItemBattle2"));
+        // The tilted notes' item timer, which the round change put away.
+        if (screen.GetSetup().noteDirection == 1) {
+            Show(screen.LookUp("TimeBack1"), true);
+        }
     }
     if (!m_stage && m_room.showTime == 1) {
         Restart(screen.LookUpFx("TransShowTime2"));

@@ -132,12 +132,7 @@ bool CStateGameplayMatch::StepShowIntro(uint32_t sinceStart) {
                 Restart(screen.LookUpFx("CirShowTimeLean"));
                 Move(screen.LookUp("ShowTimeScore"), kTiltedScoreMove, 0);
             } else {
-                const std::array<int32_t, 3>& levels = m_rounds[m_curRound].energy;
-                m_wingFly = std::make_unique<CWingFlyEffect>(WING_FLY_EFFECTS, kWingLeft, kWingTop,
-                                                             kWingRight, kWingBottom, 0,
-                                                             levels.data(), kWingScale, false);
-                m_wingFly->shown = true;
-                m_wingFly->SetProgress(0);
+                BuildWing(m_rounds[m_curRound].energy);
                 Show(screen.LookUp("WinMyEnergy"), true);
             }
         }
@@ -157,6 +152,15 @@ bool CStateGameplayMatch::StepShowIntro(uint32_t sinceStart) {
         m_showIntroStart = 0;
     }
     return true;
+}
+
+// The wings over the energy gauge, by the round's levels, at the gauge's start.
+void CStateGameplayMatch::BuildWing(const std::array<int32_t, 3>& levels) {
+    m_wingFly = std::make_unique<CWingFlyEffect>(WING_FLY_EFFECTS, kWingLeft, kWingTop, kWingRight,
+                                                 kWingBottom, 0, levels.data(), kWingScale, false);
+    m_wingFly->shown = true;
+    m_wingFly->SetProgress(0);
+    m_wingGiven = 0;
 }
 
 // Once the intro has ended the wings fly to the energy the local dancer holds.

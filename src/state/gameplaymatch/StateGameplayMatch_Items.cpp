@@ -31,7 +31,7 @@ namespace {
 constexpr int32_t kItemSoundAhead = 91, kItemSoundSelf = 92, kItemSoundBehind = 93;
 constexpr int32_t kItemSoundRefused = 94, kItemSoundIncoming = 100;
 constexpr int32_t kShowSoundBoom = 80, kShowSoundLoop = 81, kShowSoundStart = 78;
-constexpr int32_t kShowSoundWarn3s = 82, kShowSoundWarn700 = 83;
+constexpr int32_t kShowSoundWarn3s = 82, kShowSoundWarn700 = 83, kShowSoundLevel = 79;
 
 constexpr uint8_t  kLastAttack = 11, kShield = 12, kBounce = 13, kReturn = 14, kSlowNotes = 15;
 constexpr uint32_t kItemActsAfterMs = 2000;
@@ -46,11 +46,11 @@ bool SelfItem(uint8_t item) {
 bool Counters(uint8_t item) {
     return item == kShield || item == kBounce || item == kReturn;
 }
-bool FixedView() {
+}  // namespace
+
+bool gameplaymatch::FixedView() {
     return g_pGameConfig != nullptr && g_pGameConfig->GetViewFixed() == 1;
 }
-
-}  // namespace
 
 // --- pure rules ---------------------------------------------------------------------------------
 
@@ -545,6 +545,95 @@ void CStateGameplayMatch::EndOwnShow() {
     }
 }
 
+// Between rounds the item timers empty; a show that ran ends without a word, and the energy
+// starts again from nothing.
+void CStateGameplayMatch::ClearRoundDisplays() {
+    if (m_room.teamMode == ITEM_BATTLE && m_screen) {
+        for (const char* name : {"itemtimer_progress", "itemtimer_progress1"}) {
+            if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(m_screen->LookUp(name))) {
+                bar->SetPos(bar->GetMin());
+            }
+        }
+        Show(m_screen->LookUp("TimeBack1"), false);
+    }
+    if (m_room.showTime != 1) {
+        return;
+    }
+    CPlayRules&    rules  = m_session->rules;
+    CDancer* const dancer = rules.dancer;
+    const bool     tilted = m_screen && m_screen->GetSetup().noteDirection == 1;
+    m_show                = MatchShowState{};
+    rules.showTimeActive  = false;
+    if (m_screen) {
+        CPlayScreen& screen = *m_screen;
+        Show(screen.LookUp("space"), false);
+        for (int i = 1; i <= 3; ++i) {
+            Show(screen.LookUp("EnergyEft" + std::to_string(i)), false);
+            Show(screen.LookUp("EnergyLevel" + std::to_string(i)), false);
+        }
+        screen.showTimeLevel = 255;
+    }
+    if (m_wingFly) {
+        m_wingFly->SetProgress(0);
+    }
+    m_wingGiven = 0;
+    if (dancer != nullptr) {
+        dancer->HideEffect44();
+        dancer->gauge = 0;
+    }
+    if (CNoteBoard* const board = Board(m_curRound)) {
+        board->SelectLaneSet0();
+    }
+    ResetItemEffects();
+    if (!tilted) {
+        ResetShowEffect();
+    }
+    if (g_pCameraMgr != nullptr && !FixedView()) {
+        g_pCameraMgr->StopListB();
+    }
+}
+
+// The new round's energy levels: the own dancer's thresholds and the wings over the gauge.
+void CStateGameplayMatch::GiveRoundEnergyLevels() {
+    if (m_room.showTime != 1) {
+        return;
+    }
+    const std::array<int32_t, 3>& levels = m_rounds[m_curRound].energy;
+    if (CDancer* const own = m_session->rules.dancer) {
+        std::copy(levels.begin(), levels.end(), own->gaugeThreshold);
+    }
+    if (!m_wingFly) {
+        return;  // the intro made none: a watcher, tilted notes or another key mode
+    }
+    const bool tilted = m_screen && m_screen->GetSetup().noteDirection == 1;
+    BuildWing(levels);
+    m_wingFly->shown = !tilted;
+    if (m_screen) {
+        Show(m_screen->LookUp("WinMyEnergy"), !tilted);
+    }
+}
+
+// The tilted panel marks the level the energy reached; reaching a higher one sounds.
+void CStateGameplayMatch::StepLeanLevel(uint8_t level) {
+    CPlayScreen& screen = *m_screen;
+    for (int i = 1; i <= 3; ++i) {
+        Show(screen.LookUp("X" + std::to_string(i)), false);
+        Show(screen.LookUp("EnergyLevel" + std::to_string(i) + "lean"), false);
+    }
+    if (level > 2) {
+        if (m_room.keyMode == 0) {
+            Show(screen.LookUp("light"), false);
+        }
+        return;
+    }
+    Show(screen.LookUp("X" + std::to_string(level + 1)), true);
+    Show(screen.LookUp("EnergyLevel" + std::to_string(level + 1) + "lean"), true);
+    Show(screen.LookUp("light"), true);
+    if (m_show.level == 255 || level > m_show.level) {
+        m_session->rules.Sound(kShowSoundLevel);
+    }
+}
+
 // The level the energy reached, and the running show: its warnings, the energy it drains and
 // its end once the energy is back where it started.
 void CStateGameplayMatch::StepShow(uint32_t now) {
@@ -560,6 +649,9 @@ void CStateGameplayMatch::StepShow(uint32_t now) {
                 level = uint8_t(l);
                 break;
             }
+        }
+        if (m_screen && m_screen->GetSetup().noteDirection == 1) {
+            StepLeanLevel(level);
         }
         m_show.level = level;
         if (m_screen) {
@@ -628,6 +720,20 @@ void CStateGameplayMatch::OnOtherShow(CMsg& msg) {
 
 // The displays of play that follow the local player, once a frame while a round plays.
 void CStateGameplayMatch::StepPlayDisplays() {
+    if (!m_stage && m_phase == MATCH_PHASE_OVER) {
+        // The song is over: no item or show effect stays, nor the show's key hint or the
+        // targets' views.
+        ResetItemEffects();
+        if (m_screen) {
+            if (m_room.showTime == 1) {
+                Show(m_screen->LookUp("space"), false);
+            }
+            if (m_room.teamMode == ITEM_BATTLE) {
+                Show(m_screen->LookUp("itemavtar"), false);
+            }
+        }
+        return;
+    }
     if (m_stage || m_phase != MATCH_PHASE_PLAYING) {
         return;
     }

@@ -11,6 +11,26 @@
 
 using namespace gameplaymatch;
 
+namespace {
+
+constexpr uint8_t kMatchCameraSet = 75, kStageCameraSetFew = 38, kStageCameraSetMany = 39;
+constexpr uint8_t kStageCameraListB = 74;
+
+}  // namespace
+
+// A start said twice (the stage is ready twice) loads the sets once: the lists start empty.
+PlayCameraCalls MatchStartCameras(bool stage, uint32_t startPlayers) {
+    if (!stage) {
+        return {{PlayCameraOp::Clear},
+                {PlayCameraOp::Load, kMatchCameraSet},
+                {PlayCameraOp::StartMain}};
+    }
+    return {{PlayCameraOp::Clear},
+            {PlayCameraOp::Load, startPlayers <= 3 ? kStageCameraSetFew : kStageCameraSetMany},
+            {PlayCameraOp::Load, kStageCameraListB},
+            {PlayCameraOp::StartMain}};
+}
+
 void CStateGameplayMatch::OnMessage(CMsg& msg) {
     const uint16_t id = msg.GetID();
     switch (id) {
@@ -127,7 +147,8 @@ void CStateGameplayMatch::OnPlayStart(CMsg& msg) {
         return;
     }
     m_serverSongTime = time;
-    m_phase          = MATCH_PHASE_COUNT_IN;
+    OnFriendNames();  // the friend chat names whoever is a friend now
+    m_phase = MATCH_PHASE_COUNT_IN;
     if (m_stage) {
         m_playStartMs        = Now();
         m_session->playStart = m_playStartMs;
@@ -137,6 +158,12 @@ void CStateGameplayMatch::OnPlayStart(CMsg& msg) {
         m_bannerPendingShowTime = 1;  // once the show-time banner has gone
     }
     ShowPlayStart();
+    if (m_session->hooks.loadCameras) {
+        m_session->hooks.loadCameras(MatchStartCameras(m_stage, m_room.playerCount));
+    }
+    if (FixedView() && m_screen) {
+        m_screen->HoldFixedCamera(0);
+    }
 }
 
 void CStateGameplayMatch::OnStageOut(CMsg& msg) {

@@ -15,8 +15,11 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Screen.h"
+#include "state/gameplay/StateGameplay_Screen_local.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
+#include "system/CameraMgr.h"
 
 using namespace gameplaymatch;
 
@@ -279,7 +282,10 @@ void CStateGameplayMatch::OnNextRoundTime(CMsg& msg) {
         return;
     }
     m_serverSongTime = time;
-    m_songEnded      = 0;
+    if (m_room.showTime == 1 && m_screen) {
+        playscreen::Show(m_screen->LookUp("space"), false);
+    }
+    m_songEnded = 0;
     NextRound();
     if (m_matchOver == 0) {
         m_songStarted = 0;
@@ -306,9 +312,20 @@ void CStateGameplayMatch::NextRound() {
     if (m_svc.stopChart) {
         m_lastRoundValue = m_svc.stopChart(m_curRound);
     }
+    if (m_stage) {
+        if (g_pCameraMgr != nullptr && !FixedView()) {
+            g_pCameraMgr->StopListB();
+        }
+        m_resultStep = 0;
+    } else {
+        ClearRoundDisplays();
+    }
     ++m_curRound;
     m_phase = MATCH_PHASE_COUNT_IN;
     BeginGroups(m_rounds[m_curRound]);
+    if (!m_stage) {
+        GiveRoundEnergyLevels();
+    }
     if (m_stage) {
         for (CDancer* dancer : {m_session->DancerAtSeat(0), m_session->rules.dancer}) {
             if (dancer != nullptr) {

@@ -20,6 +20,8 @@
 #include "platform/MtRandom.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
+#include "state/gameplay/StateGameplay_Screen.h"
+#include "state/gameplay/StateGameplay_Screen_local.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
 #include "system/PackFile.h"
@@ -36,6 +38,7 @@ namespace {
 constexpr const char* kMatchGameOverList = "GAMEOVERMATCH\\gameover.an";
 constexpr const char* kMatchArrowAnim    = "Arrow\\arrow.an";
 constexpr int32_t     kMatchIdleMotion   = 21;
+constexpr int32_t     kMatchFlyingIdleMotion = 45;
 
 }  // namespace
 
@@ -74,6 +77,10 @@ void CStateGameplayMatch::SetupMatch() {
     CPlayRules& rules = m_session->rules;
     m_spectator       = m_room.ownSeat >= PLAY_SEATS ? 1 : 0;
     rules.spectator   = m_spectator != 0;
+    if (m_spectator != 0 && m_screen) {
+        playscreen::Show(m_screen->LookUp("normalgame"), false);
+        playscreen::Show(m_screen->LookUp("PKgame"), false);
+    }
     if (CDancer* const own = rules.dancer; own != nullptr && !m_stage) {
         const std::array<int32_t, 3>& levels = m_rounds[m_curRound].energy;
         std::copy(levels.begin(), levels.end(), own->gaugeThreshold);
@@ -135,9 +142,14 @@ void CStateGameplayMatch::BuildSeatDancer(uint8_t seat, CPlayerInfo& player,
     CAvatarModel* const model       = CreatePlayerAvatar(player, true, true, false);
     CAvatarModel* const replayModel = CreatePlayerAvatar(player, true, true, false);
     ResetCurrentPack();
-    const bool male = player.gender != 0;
+    const bool male     = player.gender != 0;
+    const bool flying   = player.specialFlags[PLAYER_FLAG_FLYING] != 0;
+    const bool carrier  = player.specialFlags[PLAYER_FLAG_CARRIER] != 0;
+    const bool handProp = player.specialFlags[PLAYER_FLAG_HAND_PROP] != 0;
+    // A flying figure waits afloat.
+    const int32_t idleCategory = flying ? kMatchFlyingIdleMotion : kMatchIdleMotion;
     if (model != nullptr && g_pMotionLib != nullptr) {
-        if (CMotionResource* const idle = g_pMotionLib->GetRandomMotion(kMatchIdleMotion, male)) {
+        if (CMotionResource* const idle = g_pMotionLib->GetRandomMotion(idleCategory, male)) {
             model->PlayMotion(idle, 1, 1, 0, 0, -1, -1);
         }
     }
@@ -152,6 +164,9 @@ void CStateGameplayMatch::BuildSeatDancer(uint8_t seat, CPlayerInfo& player,
         d->lifeMax            = int32_t(PLAY_LIFE_MAX);
         d->meterMax           = int32_t(PLAY_METER_MAX);
         d->team               = player.teamByte;
+        d->raisedFlag         = flying ? 1 : 0;
+        d->flagB              = !flying && carrier ? 1 : 0;
+        d->flagE              = handProp ? 1 : 0;
         d->teamIndex          = place.side != MATCH_NO_SIDE ? place.side : 0;
         PlaySetHandTrail(*d, player.trailItemCode);
         d->FindBodyBones();

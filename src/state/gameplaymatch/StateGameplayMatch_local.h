@@ -17,6 +17,8 @@ constexpr uint8_t  KEY_MODE_SWAP = 2;  // reverse keys: the note settings are re
 constexpr uint32_t ROUND_EVENT   = 10;
 constexpr uint32_t MUSIC_EVENT   = 4;
 
+// The fixed-view option: the cameras hold still.
+bool FixedView();
 // An end pose: a random motion of the category, or the given motion, slowed to the poses' pace.
 void MatchPose(CDancer& dancer, int32_t category);
 void MatchPoseMotion(CDancer& dancer, CMotionResource* motion);

@@ -382,7 +382,7 @@ TEST_F(PlayStageTest, EchoesMoveTheOtherDancersAndTheOwnSetsTheShownScore) {
         << "group 8 of 10 records nothing";
 }
 
-TEST_F(PlayStageTest, LateEchoesSeekAndPastOnesAreDropped) {
+TEST_F(PlayStageTest, LateEchoesSeekAndPastOnesRestartTheirGroup) {
     Seat({0, 1});
     session->sequence   = &Sequence(10);
     session->groupIndex = 5;
@@ -392,9 +392,12 @@ TEST_F(PlayStageTest, LateEchoesSeekAndPastOnesAreDropped) {
     EXPECT_EQ(At(1).danceGroup, session->sequence->GetGroup(5)) << "the group the length is for";
     EXPECT_EQ(At(1).remaining, 4.0f);
     EXPECT_EQ(session->danceStates[1], PLAY_DANCE_SOUGHT);
+    // Past its group: the dancer starts the group the seat reached, from its beginning.
     Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(1), 9.0f, uint32_t(1), int32_t(300), uint16_t(0),
             uint16_t(0), uint16_t(0), uint16_t(0));
-    EXPECT_EQ(At(1).danceGroup, session->sequence->GetGroup(5));
+    EXPECT_EQ(At(1).danceGroup, session->sequence->GetGroup(1));
+    EXPECT_EQ(At(1).remaining, 9.0f);
+    EXPECT_EQ(session->danceStates[1], PLAY_DANCE_STARTED);
     EXPECT_TRUE(session->danceQueues[1].empty());
 }
 

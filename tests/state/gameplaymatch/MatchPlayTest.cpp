@@ -15,11 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "AvatarTestSupport.h"
 #include "DanceWriter.h"
 #include "ExpectAt.h"
 #include "MatchWire.h"
 #include "MsgWriter.h"
 #include "SentMessage.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -27,11 +29,14 @@
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
+#include "note/NewNote.h"
 #include "platform/Gbk.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_End.h"
+#include "system/CameraMgr.h"
+#include "system/HierarchyResource.h"
 
 namespace {
 
@@ -116,6 +121,7 @@ protected:
         svc.fadeOut    = [this](uint32_t ms) { fades.push_back(ms); };
         svc.fadedOut   = [this] { return dark; };
         svc.request    = [this](int32_t next) { requests.push_back(next); };
+        svc.playVoice  = [this](const char* path) { voices.emplace_back(path); };
         state->SetServices(std::move(svc));
         sent.clear();
     }
@@ -159,6 +165,7 @@ protected:
     bool                                 dark      = false;
     std::vector<uint32_t>                fades;
     std::vector<int32_t>                 requests;
+    std::vector<std::string>             voices;
     int32_t                              noteCombo = 0;
     int32_t  chartSeconds = 8;  // two measures of four beats: a second a beat
     uint32_t groups       = 6;
@@ -197,6 +204,21 @@ TEST(MatchPlayRules, LoadingPictureKeyModeAndFolders) {
     const auto stage = MatchPlayFolders(room, true, 8);
     EXPECT_EQ(stage.front(), "gameplay\\PlayMatchStage\\");
     EXPECT_EQ(std::count(stage.begin(), stage.end(), "MatchStatisStage\\"), 1);
+}
+
+// A round's board stands where the screen put the note field: the stage keeps a centred pad.
+TEST(MatchPlayRules, TheBoardsNoteFieldStandsWhereTheScreenPutIt) {
+    MatchPlayRoom room;
+    room.teamMode = 5;
+    room.keyMode  = 2;
+    for (const uint8_t pad : {uint8_t(0), uint8_t(1)}) {
+        const SNoteRoomInputs inputs = MatchNoteInputs(room, 1, pad, 4);
+        EXPECT_EQ(inputs.padPosition, pad);
+        EXPECT_EQ(inputs.noteDirection, 1);
+        EXPECT_EQ(inputs.keyMode, 2);
+        EXPECT_EQ(inputs.teamMode, 5);
+        EXPECT_EQ(inputs.itemNoteCount, 4);
+    }
 }
 
 TEST(MatchPlayRules, EnergyLevelsSongIdsAndStartMoments) {
@@ -415,6 +437,9 @@ TEST_F(MatchPlayTest, SongsEndWithOneReportAndTheLastWithNone) {
     EXPECT_EQ(state->GetPhase(), MATCH_PHASE_OVER);
     EXPECT_EQ(labels["musicname"], "song14");
     EXPECT_EQ(labels["musictime"], "1 : 02    -- : --");  // the round's own difficulty
+    // Over, the clock shows the time left in both places.
+    state->MainStep();
+    EXPECT_EQ(labels["musictime"], "0 : 00    0 : 00");
 }
 
 TEST_F(MatchPlayTest, TheBannerSlidesOutOnlyPastFourSeconds) {
@@ -493,6 +518,25 @@ TEST_F(MatchPlayTest, JudgementsFollowTheRoomsDifficultyAndTeamMode) {
 
 // The hundred-combo streaks go by the note engine's combo, which the frame copies while a song
 // plays: 100 sends level 0, 500 and past it level 4; a GOOD sends none.
+// The life falling below 100 warns with the voice, not again within thirty seconds.
+TEST_F(MatchPlayTest, TheLifeWarningSpeaksOnceInThirtySeconds) {
+    CDancer* const own = SeatOwnDancer();
+    LoadAndStart();
+    clock     = 100000;
+    own->life = 120;
+    uint8_t miss = 0;
+    state->OnJudgement(&miss);
+    EXPECT_EQ(voices, std::vector<std::string>{"SE\\VOICE_0012.wav"});
+    own->life = 120;
+    clock += 29000;
+    state->OnJudgement(&miss);
+    EXPECT_EQ(voices.size(), 1u);
+    own->life = 120;
+    clock += 2000;
+    state->OnJudgement(&miss);
+    EXPECT_EQ(voices.size(), 2u);
+}
+
 TEST_F(MatchPlayTest, StreaksFollowTheEnginesCombo) {
     SeatOwnDancer();
     LoadAndStart();
@@ -569,6 +613,34 @@ TEST_F(MatchPlayTest, EchoesOfTheOwnSeatKeepTheOwnLife) {
     Receive(Message(MSG_PLAY_ECHO, uint8_t(9), uint32_t(0), 1.0f, uint32_t(1), int32_t(1),
                     uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)));
     EXPECT_EQ(them->life, -20);
+}
+
+// Another seat's echo that comes late, after its group has begun and gone, starts the group
+// the seat reached from its beginning; one for a group yet to come waits in the queue.
+TEST_F(MatchPlayTest, ALateEchoRestartsTheSeatsGroup) {
+    SeatOwnDancer();
+    CDancer* const them = state->GetSession().Seat(1, std::make_unique<CDancer>(1, nullptr));
+    LoadAndStart();
+    serverClock = 2000;
+    state->MainStep();
+    state->OnSongStart();
+    state->MainStep();
+    CPlaySession& session = state->GetSession();
+    while (session.groupIndex < 4) {
+        clock += 2000;
+        state->MainStep();
+    }
+    ASSERT_NE(session.sequence, nullptr);
+    them->danceGroup = nullptr;
+    Receive(Message(MSG_PLAY_ECHO, uint8_t(1), uint32_t(1), 1.5f, uint32_t(10), int32_t(400),
+                    uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)));
+    EXPECT_EQ(them->danceGroup, session.sequence->GetGroup(1));
+    EXPECT_EQ(session.danceStates[1], PLAY_DANCE_STARTED);
+    them->danceGroup = nullptr;
+    Receive(Message(MSG_PLAY_ECHO, uint8_t(1), uint32_t(3), 1.5f, uint32_t(10), int32_t(400),
+                    uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)));
+    EXPECT_EQ(them->danceGroup, nullptr);
+    EXPECT_EQ(session.danceStates[1], PLAY_DANCE_QUEUED);
 }
 
 // The echo of one of the last two groups names no group to dance later: it records no step, but
@@ -839,6 +911,48 @@ protected:
     CPlayerInfo players[PLAY_SEATS];
 };
 
+// A player wearing the small-body item dances at half size while the song plays, whatever slot
+// the packed seats gave its dancer.
+TEST_F(MatchSetupTest, SmallBodiesDanceAtHalfSize) {
+    players[2].statusItems[2] = 1;
+    Seat({{0, "ann", 0, 0}, {2, "bo", 0, 0}}, MatchPlayRoom{});
+    MatchServices svc = Services();
+    svc.setup         = {};  // the fixture's dancers, with models of their own
+    state->SetServices(std::move(svc));
+    CHierarchyResource* const bones = MakeSkeleton(DancerBones());
+    CPlaySession&             s     = state->GetSession();
+    CDancer* const plain = s.Seat(0, std::make_unique<CDancer>(0, new CAvatarModel(bones)));
+    CDancer* const small = s.Seat(2, std::make_unique<CDancer>(0, new CAvatarModel(bones)));
+    bones->Release();
+    ASSERT_NE(small, nullptr);
+    ASSERT_EQ(s.seatSlot[2], 1) << "the packed slots pair seat 2 with slot 1";
+    LoadAndStart();
+    serverClock = 8000;
+    state->MainStep();
+    EXPECT_EQ(small->GetModel()->GetLocalScale().x, 1.0f) << "not before the song plays";
+    state->OnSongStart();
+    state->MainStep();
+    ASSERT_EQ(state->GetPhase(), MATCH_PHASE_PLAYING);
+    state->MainStep();
+    ExpectAt(small->GetModel()->GetLocalScale(), {0.5f, 0.5f, 0.5f});
+    ExpectAt(plain->GetModel()->GetLocalScale(), {1.0f, 1.0f, 1.0f});
+}
+
+// The stage's cameras look at the local dancer while it dances, and at the leader once it is down
+// or for a watcher.
+TEST_F(MatchSetupTest, TheCamerasFollowTheOwnDancerOrTheLeader) {
+    CCameraMgr    cameras;
+    MatchPlayRoom room;
+    room.masterSeat = 2;
+    Seat({{0, "ann", 0, 0}, {2, "bo", 0, 0}}, room);
+    PlayRoundZero();
+    ExpectAt(cameras.m_offset, At(0).basePosition);
+    At(0).life = -150;
+    state->MainStep();
+    ASSERT_EQ(state->GetSession().leaders.seats[0], 2);
+    ExpectAt(cameras.m_offset, At(2).basePosition);
+}
+
 // The start builds a dancer and a replay dancer for every seated player, dressed by the match's
 // rules and placed in its formation, and a recorder that knows them; once, however many starts
 // the server sends.
@@ -857,6 +971,8 @@ TEST_F(MatchSetupTest, TheStartSeatsDressedDancersAndARecorder) {
     players[0].worn[WORN_WINGS]     = 17379;
     players[2].worn[WORN_WINGS]     = 26393;  // wings the match keeps
     players[2].worn[WORN_HAND_PROP] = 7000;
+    players[2].specialFlags[PLAYER_FLAG_FLYING]  = 1;
+    players[5].specialFlags[PLAYER_FLAG_CARRIER] = 1;
     LoadAndStart();
     Receive(Ready());  // a second start: nothing more
 
@@ -874,6 +990,13 @@ TEST_F(MatchSetupTest, TheStartSeatsDressedDancersAndARecorder) {
         EXPECT_EQ(dancer.lifeMax, 1000);
         EXPECT_EQ(dancer.meterMax, 400);
         EXPECT_STREQ(s.replays[seats[i]]->playerName, TextOf(players[seats[i]].nickname).data());
+    }
+    // The walk styles of the records: afloat, carried, or neither.
+    for (const auto& [seat, raised, carried] :
+         {std::tuple{0, 0, 0}, std::tuple{2, 1, 0}, std::tuple{5, 0, 1}}) {
+        EXPECT_EQ(At(uint8_t(seat)).raisedFlag, raised) << seat;
+        EXPECT_EQ(At(uint8_t(seat)).flagB, carried) << seat;
+        EXPECT_EQ(s.replays[size_t(seat)]->raisedFlag, raised) << seat;
     }
     EXPECT_EQ(s.leaders.seats[0], 2);
     EXPECT_EQ(s.rules.dancer, &At(5));
@@ -1314,10 +1437,16 @@ TEST_F(MatchItemsTest, AShowSpansItsGroupsAndNeverTwoAtOnce) {
     EXPECT_EQ(state->GetShow().score, 50);
     EXPECT_FALSE(state->StartShow()) << "a show runs";
     EXPECT_EQ(sent.size(), 1u);
+    // The own show puts the own dancer in front, ahead of the best score.
+    EXPECT_EQ(state->GetSession().leaders.seats[0], 2);
+    clock += 1001;  // past the trade that brought seat 2 forward
+    state->MainStep();
+    state->MainStep();
+    EXPECT_EQ(state->GetSession().leaders.seats[0], 0);
 
     // It begins with the next group and drains the energy back to where it started; each
     // warning sounds once.
-    clock += 2000;
+    clock += 999;
     state->MainStep();
     ASSERT_NE(state->GetShow().startMs, 0u);
     EXPECT_EQ(own.gauge, 150);

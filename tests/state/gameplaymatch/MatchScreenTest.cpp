@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "avatar/Dancer.h"
+#include "avatar/WingFlyEffect.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/chat/ChatExprParser.h"
 #include "gamedata/chat/ChatSysMgr.h"
@@ -43,6 +45,7 @@
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
+#include "system/CameraMgr.h"
 #include "system/UIPicMgr.h"
 
 namespace {
@@ -198,7 +201,8 @@ protected:
 
     // The match on its screen to its first round's count-in: the start moment is server time
     // 10000; `server` and `clock` drive the two clocks from there.
-    CStateGameplayMatch& ToCountIn(MatchPlayRoom r, bool stage = false) {
+    CStateGameplayMatch& ToCountIn(MatchPlayRoom r, bool stage = false,
+                                   const std::function<void()>& beforeStart = {}) {
         CStateGameplayMatch& match = Build(r, stage, false);
         MatchServices        svc;
         svc.now       = [this] { return clock; };
@@ -210,8 +214,12 @@ protected:
             return std::optional<MatchRoundSong>(song);
         };
         svc.stepChart = [this](uint8_t, bool) { return chartDone; };
+        if (withSetup) {
+            svc.setup = [&match] { match.SetupMatch(); };
+        }
         match.SetServices(std::move(svc));
         match.Load2DInterface();
+        match.Initialize();
         match.MainStep();
         for (uint32_t round = 0; round < MATCH_ROUNDS; ++round) {
             MsgWriter data(MatchSongData(6 + round, 1));
@@ -223,6 +231,9 @@ protected:
         }
         match.MainStep();
         DeliverToMatch(match, MatchReadyWithoutEvents());
+        if (beforeStart) {
+            beforeStart();
+        }
         DeliverToMatch(match, MatchStartAt(kStartAt));
         EXPECT_EQ(match.GetPhase(), MATCH_PHASE_COUNT_IN);
         return match;
@@ -237,6 +248,7 @@ protected:
     static constexpr uint32_t                    kStartAt = 10000;
     uint32_t                                     clock = 1000, server = 0;
     bool                                         chartDone  = false;
+    bool                                         withSetup  = false;  // the match's own setup
     int32_t                                      roundNotes = 0;  // each round's, at each level
     CGameConfig                                  config;
     CRoomData                                    room;
@@ -396,6 +408,7 @@ TEST_F(MatchScreenTest, TheItemTimerShownIsTheOneTheNoteDirectionLeavesRoomFor) 
         }
         EXPECT_TRUE(Shown("itemtimer"));
         EXPECT_FALSE(Shown("winitem")) << "the item panel waits for the round's start";
+        EXPECT_FALSE(Shown("WinMyHp")) << "an item battle has no life gauge";
     }
 }
 
@@ -928,6 +941,226 @@ TEST_F(MatchScreenTest, ShowTimesIntroBringsUpTheGaugeThenTheRoundStarts) {
     config.SetNoteDirection(0);
 }
 
+// The round's start turns the stage to the match's cameras (the stage's by the players it began
+// with), holds the first fixed view when the player fixed the view, and names the friends the
+// friend chat may reach now.
+TEST_F(MatchScreenTest, TheStartLoadsTheMatchsCamerasAndTheFriendsOfNow) {
+    struct Case {
+        const char*     name;
+        bool            stage;
+        uint32_t        players;
+        uint8_t         fixed;
+        PlayCameraCalls cameras;
+    } const cases[] = {
+        {"match",
+         false,
+         6,
+         0,
+         {{PlayCameraOp::Clear}, {PlayCameraOp::Load, 75}, {PlayCameraOp::StartMain}}},
+        {"match, fixed view",
+         false,
+         2,
+         1,
+         {{PlayCameraOp::Clear}, {PlayCameraOp::Load, 75}, {PlayCameraOp::StartMain}}},
+        {"stage of three",
+         true,
+         3,
+         0,
+         {{PlayCameraOp::Clear},
+          {PlayCameraOp::Load, 38},
+          {PlayCameraOp::Load, 74},
+          {PlayCameraOp::StartMain}}},
+        {"stage of four",
+         true,
+         4,
+         1,
+         {{PlayCameraOp::Clear},
+          {PlayCameraOp::Load, 39},
+          {PlayCameraOp::Load, 74},
+          {PlayCameraOp::StartMain}}},
+    };
+    CPlayerInfoMgr  infos;
+    CChatSysMgr     chat;
+    CFriendNameList friends;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCameraMgr cameras;
+        config.SetViewFixed(c.fixed);
+        MatchPlayRoom r;
+        r.playerCount = c.players;
+        std::vector<PlayCameraCalls> loaded;
+        ToCountIn(r, c.stage, [&] {
+            state->GetSession().hooks.loadCameras = [&loaded](const PlayCameraCalls& calls) {
+                loaded.push_back(calls);
+            };
+            EXPECT_TRUE(state->GetFriendNames().empty());
+            MsgWriter list(MSG_FRIEND_LIST);
+            list.i32(0).i32(1).str("ann").u16(0).i32(0);
+            friends.OnMsg(list.Get());  // the router's reader; the state has not seen it
+        });
+        EXPECT_EQ(loaded, std::vector<PlayCameraCalls>{c.cameras});
+        EXPECT_EQ(state->GetScreen()->cameraChoice, c.fixed == 1 ? 0 : -1);
+        EXPECT_EQ(cameras.GetCurrentCamera() != nullptr, c.fixed == 1);
+        EXPECT_EQ(state->GetFriendNames(), std::vector<std::string>{"ann"});
+        state.reset();  // its fixed cameras go before the camera manager
+        friends.OnMsg(MsgWriter(MSG_FRIEND_LIST).i32(0).i32(0).Get());
+    }
+    config.SetViewFixed(0);
+}
+
+// ShowTime with tilted notes marks the level the energy reached on the tilted panel, sounding
+// each rise; falling back moves the mark without a sound, and no level puts the light out.
+TEST_F(MatchScreenTest, TiltedShowTimeMarksTheLevelReached) {
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+    config.SetNoteDirection(1);
+    MatchPlayRoom r;
+    r.showTime = 1;
+    ToCountIn(r);
+    CDancer& own = *state->GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr));
+    At(6200);
+    state->OnSongStart();
+    At(6216);
+    ASSERT_EQ(state->GetPhase(), MATCH_PHASE_PLAYING);
+    own.gaugeThreshold[0] = 100;
+    own.gaugeThreshold[1] = 200;
+    own.gaugeThreshold[2] = 300;
+    struct Step {
+        int32_t gauge;
+        int     marked;  // 1..3, 0 none
+        bool    sounds;
+    } const steps[] = {{50, 0, false}, {150, 1, true}, {250, 2, true},
+                       {260, 2, false}, {120, 1, false}, {350, 3, true}, {0, 0, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.gauge);
+        heard.clear();
+        own.gauge = step.gauge;
+        At(6300);
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(Shown("X" + std::to_string(i)), i == step.marked) << i;
+            EXPECT_EQ(Shown("EnergyLevel" + std::to_string(i) + "lean"), i == step.marked) << i;
+        }
+        EXPECT_EQ(Shown("light"), step.marked != 0);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 79), step.sounds ? 1 : 0);
+    }
+    config.SetNoteDirection(0);
+}
+
+// The round change empties ShowTime's energy and gives the dancer and the wings the new round's
+// levels; in an item battle with tilted notes it empties the timers and puts their panel away
+// until the next round starts.
+TEST_F(MatchScreenTest, TheRoundChangeStartsTheGaugesAgain) {
+    {
+        SCOPED_TRACE("ShowTime");
+        MatchPlayRoom r;
+        r.showTime = 1;
+        roundNotes = 400;
+        ToCountIn(r);
+        CDancer& own = *state->GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr));
+        At(6200);
+        state->OnSongStart();
+        At(6216);
+        ASSERT_NE(state->GetWing(), nullptr);
+        const CWingFlyEffect* const first = state->GetWing();
+        own.gaugeThreshold[0] = 1;
+        own.gauge             = 300;
+        Control("space")->Show(true);
+        DeliverToMatch(*state, MsgWriter(MSG_PLAY_NEXT_ROUND).u32(kStartAt + 20000).Get());
+        EXPECT_EQ(own.gauge, 0);
+        EXPECT_EQ(own.gaugeThreshold[0], 180);
+        EXPECT_EQ(own.gaugeThreshold[2], 480);
+        EXPECT_NE(state->GetWing(), first) << "the wings are made again for the new levels";
+        EXPECT_FALSE(Shown("space"));
+        EXPECT_TRUE(Shown("WinMyEnergy"));
+        roundNotes = 0;
+    }
+    {
+        SCOPED_TRACE("item battle, tilted");
+        config.SetNoteDirection(1);
+        MatchPlayRoom r;
+        r.teamMode = 5;
+        ToCountIn(r);
+        At(5000);
+        EXPECT_TRUE(Shown("TimeBack1"));
+        auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(Control("itemtimer_progress1"));
+        ASSERT_NE(bar, nullptr);
+        bar->SetRange(0, 8000);
+        bar->SetPos(5000);
+        DeliverToMatch(*state, MsgWriter(MSG_PLAY_NEXT_ROUND).u32(kStartAt + 20000).Get());
+        EXPECT_EQ(bar->GetPos(), 0);
+        EXPECT_FALSE(Shown("TimeBack1"));
+        At(25000);
+        EXPECT_EQ(state->GetPhase(), MATCH_PHASE_STARTED);
+        EXPECT_TRUE(Shown("TimeBack1"));
+        config.SetNoteDirection(0);
+    }
+}
+
+// A watcher's mode panel goes with the setup and the round's start brings none back; a player's
+// start puts away only the other mode's panel.
+TEST_F(MatchScreenTest, AWatcherSeesNoModePanel) {
+    struct Case {
+        const char* name;
+        uint8_t     teamMode, seat;
+        bool        normal, pk;
+    } const cases[] = {
+        {"watcher, PK", 1, 9, false, false},
+        {"watcher, plain", 0, 9, false, false},
+        {"player, PK", 1, 0, false, true},
+        {"player, plain", 0, 0, true, false},
+    };
+    withSetup = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeatPlayer(0, "me");
+        MatchPlayRoom r;
+        r.teamMode = c.teamMode;
+        r.ownSeat  = c.seat;
+        ToCountIn(r);
+        EXPECT_EQ(Shown("normalgame"), c.normal);
+        EXPECT_EQ(Shown("PKgame"), c.pk);
+    }
+    withSetup = false;
+}
+
+// The last song of an item battle of several players puts the item timer away before the poses.
+TEST_F(MatchScreenTest, AnItemBattlesEndPutsItsTimerAway) {
+    MatchPlayRoom r;
+    r.teamMode    = 5;
+    r.playerCount = 2;
+    ToCountIn(r);
+    for (uint8_t round = 0; round < MATCH_ROUNDS; ++round) {
+        if (round > 0) {
+            state->OnMessage(MsgWriter(MSG_PLAY_NEXT_ROUND).u32(kStartAt).Get());
+        }
+        At(7000 + round);
+        state->OnSongStart();
+        At(7100 + round);
+        ASSERT_EQ(state->GetPhase(), MATCH_PHASE_PLAYING) << int(round);
+    }
+    EXPECT_TRUE(Shown("itemtimer"));
+    chartDone = true;
+    At(7200);
+    At(7216);
+    EXPECT_NE(state->GetEndStep(), 0);
+    EXPECT_FALSE(Shown("itemtimer"));
+}
+
+// A watcher who leaves during the match leaves the watchers' list; the others move up.
+TEST_F(MatchScreenTest, AWatcherLeavingLeavesTheList) {
+    SeatPlayer(0, "me");
+    SeatPlayer(7, "first");
+    SeatPlayer(12, "second");
+    ToCountIn(MatchPlayRoom{});
+    EXPECT_EQ(Text("looker0"), "first");
+    room.m_seatPlayers[7] = nullptr;  // the room record's own reading of the message
+    DeliverToMatch(*state, MsgWriter(MSG_ROOM_PLAYER_LEFT).u8(7).Get());
+    EXPECT_EQ(Text("looker0"), "second");
+    EXPECT_EQ(Text("looker1"), "");
+    EXPECT_TRUE(Shown("lookerTitle"));
+}
+
 // The first song's banner waits for the mode's own banner: in ShowTime until the show-time
 // banner and its rings have gone at the round's start, in the item battle until the battle's
 // banner has slid out.
@@ -1002,6 +1235,15 @@ TEST_F(MatchScreenTest, ShowTimesBonusRollsIntoTheScoreAtTheEnd) {
         At(7200);
         EXPECT_NE(state->GetEndStep(), 0);
         ui->SetTime(3200);  // past the bonus's roll
+        for (const char* name : {"EnergyScore", "EnergyBonus"}) {
+            Control(name)->Tick();
+        }
+        // A late echo of the own seat rolls nothing back.
+        DeliverToMatch(*state, MsgWriter(MSG_PLAY_ECHO)
+                                   .u8(0).u32(3).f32(1.0f).u32(900).i32(500)
+                                   .u16(0).u16(0).u16(0).u16(0).i32(77)
+                                   .Get());
+        ui->SetTime(4400);
         for (const char* name : {"EnergyScore", "EnergyBonus"}) {
             Control(name)->Tick();
         }
