@@ -347,6 +347,27 @@ TEST_F(MatchLobby, LevelsShowAsTextsAndTheHighOnesInOrange) {
               CStateMatchLobby::COLOUR_HIGH_LEVEL);
 }
 
+// The three user lists carry their style marks from the load; the blacklist gets the level
+// picture's mark only once it shows one.
+TEST_F(MatchLobby, UserListsCarryTheirStyleMarksAndAnEmblemMarksItsList) {
+    Enter(CHANNEL_KIND_MATCH);
+    for (const char* name : {"AllUserList", "FriendList", "FamilyList"}) {
+        EXPECT_EQ(List(name)->GetStyleWord(0), 1u) << name;
+        EXPECT_EQ(List(name)->GetStyleWord(1), 4u) << name;
+    }
+    EXPECT_EQ(List("BlackList")->GetStyleWord(0), 0u);
+    EXPECT_EQ(List("BlackList")->GetStyleWord(1), 0u);
+    Deliver(Entered("foe", 1, 12));
+    Deliver(Names(MSG_BLACKLIST, {"foe"}));
+    EXPECT_EQ(List("BlackList")->GetStyleWord(0), 0u) << "a level as a number marks nothing";
+    Deliver(Entered("star", 1, 193));
+    Deliver(Names(MSG_BLACKLIST, {"foe", "star"}));
+    EXPECT_EQ(List("BlackList")->GetRowData(1)->cells[2].controlPicture,
+              "levelEmblem\\level_pic193.an");
+    EXPECT_EQ(List("BlackList")->GetStyleWord(0), 1u);
+    EXPECT_EQ(List("BlackList")->GetStyleWord(1), 0u);
+}
+
 TEST_F(MatchLobby, FriendsLeavingGreyAndRepliesMoveNamesBetweenLists) {
     Enter(CHANNEL_KIND_MATCH);
     Deliver(Entered("pal", 1));
