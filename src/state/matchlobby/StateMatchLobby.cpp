@@ -273,6 +273,11 @@ void CStateMatchLobby::BindControls() {
         out->m_onEnd.Add(NewDelegate(this, &CStateMatchLobby::OnOutTransitionEnd));
     }
     BindRoomRows();
+    // A first visit after the login asks the player to look at the options once.
+    if (g_pGameConfig != nullptr && g_pGameConfig->m_firstEntryNotice != 0) {
+        g_pGameConfig->m_firstEntryNotice = 0;
+        OpenOptions();
+    }
 }
 
 // One chat list shows at a time, the one of the checked tab.

@@ -652,6 +652,16 @@ TEST_F(MatchLobby, TheMatchQueryButtonOpensItsDialog) {
     EXPECT_EQ(m_lobby->GetMatchQueryDlg(), nullptr);
 }
 
+TEST_F(MatchLobby, TheLoginsFirstEntryNoticeOpensTheOptionsOnce) {
+    m_config.m_firstEntryNotice = 1;
+    Enter(CHANNEL_KIND_MATCH);
+    EXPECT_NE(m_lobby->GetOptionDlg(), nullptr);
+    EXPECT_EQ(m_config.m_firstEntryNotice, 0);
+    m_lobby.reset();
+    Enter(CHANNEL_KIND_MATCH);
+    EXPECT_EQ(m_lobby->GetOptionDlg(), nullptr) << "the next visit opens nothing";
+}
+
 TEST_F(MatchLobby, AMissingRoomRowStopsTheLoad) {
     Install("MatchLobby/MrvLobby.xml");
     const std::filesystem::path layout =
