@@ -416,6 +416,10 @@ TEST_F(MatchRoom, TheOwnPanelsAlchemyOpensOutsideTheStageRoom) {
         EXPECT_EQ(m_state->GetDialog(MatchDialog::PlayerInfo), nullptr);
         EXPECT_EQ(dynamic_cast<CRefineDlg*>(m_state->GetDialog(MatchDialog::Refine)) != nullptr,
                   !stage);
+        if (!stage) {
+            EXPECT_TRUE(m_state->GetDialog(MatchDialog::Refine)->IsCreated())
+                << "the alchemy runs after the information dialog, in the frame it closed";
+        }
         m_state.reset();
     }
 }
