@@ -497,6 +497,10 @@ TEST_F(MatchLobby, TheChatModeButtonsShowTheirLists) {
         return shown;
     };
     EXPECT_EQ(shownList(), "AllChatList");
+    for (const char* list : lists) {
+        EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlStatic>(list)->m_outlineColour, 0xFF373737u) << list;
+        EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlStatic>(list)->m_textStyle, 0) << list;
+    }
     for (const int tab : {1, 2, 0}) {
         SCOPED_TRACE(tabs[tab]);
         Click(tabs[tab]);
@@ -596,6 +600,9 @@ TEST_F(MatchLobby, TheMusicTitleShowsOnEntryThenFades) {
     Enter(CHANNEL_KIND_MATCH);
     auto* const title = m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName");
     ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetLayoutMode(), 5);
+    EXPECT_EQ(title->m_textStyle, 1);
+    EXPECT_EQ(title->GetTextColour(), 0xFF335400u);
     EXPECT_TRUE(title->IsShownFlag());
     EXPECT_FALSE(title->GetText().empty());
     EXPECT_FALSE(music.IsBannerPending());
