@@ -316,6 +316,16 @@ void CCtlListCtrl::ClearSelection() {
     }
 }
 
+uint32_t CCtlListCtrl::GetStyleWord(int32_t word) const {
+    return word >= 0 && word < STYLE_WORDS ? m_styleWords[word] : 0;
+}
+
+void CCtlListCtrl::AddStyleBits(int32_t word, uint32_t bits) {
+    if (word >= 0 && word < STYLE_WORDS) {
+        m_styleWords[word] |= bits;
+    }
+}
+
 void CCtlListCtrl::SelectVisibleRows(bool value) {
     if (!m_multi) {
         return;

@@ -126,6 +126,11 @@ public:
     int32_t      GetItemCount() const { return static_cast<int32_t>(m_rows.size()); }
     virtual void UpdateScrollRange();
 
+    // Two style words the list's owner marks; the list keeps them and draws nothing from them.
+    static constexpr int32_t STYLE_WORDS = 2;
+    uint32_t GetStyleWord(int32_t word) const;  // 0 past the words
+    void     AddStyleBits(int32_t word, uint32_t bits);  // nothing past the words
+
     void SetItemRect(const DevRect& rect);
     bool SetRowHeight(int32_t height);    // false (kept) for a height below 1
     bool SetColumnCount(uint32_t count);  // once per list
@@ -161,6 +166,7 @@ protected:
     int32_t                                m_fontHeight  = 12;
     int32_t                                m_fontWeight  = 400;
     bool                                   m_italic      = false;
+    uint32_t                               m_styleWords[STYLE_WORDS] = {};
 };
 
 class CCtlReportList : public CCtlListCtrl {

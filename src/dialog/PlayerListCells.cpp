@@ -60,6 +60,7 @@ void SetLevelCell(int32_t level, bool hidden, int32_t row, int32_t column,
         char picture[48];
         std::snprintf(picture, sizeof picture, "levelEmblem\\level_pic%d.an", look.emblem);
         SetPlayerCellPicture(list, row, column, picture);
+        list.AddStyleBits(0, LIST_STYLE_LEVEL_PICTURE);
     } else {
         list.SetItemText(row, column, look.text.c_str());
     }

@@ -16,6 +16,10 @@ class CCtlReportList;
 
 constexpr uint8_t PLAYER_LOCATION_LOBBY = 255;  // in the hall or the lobby, not in a room
 constexpr uint8_t PLAYER_LOCATION_ROOMS = 200;  // 0..199: the number of the room
+// The user lists' style marks: a level picture written (first word); the lists bound as user
+// lists carry the first bit of the first word and the third bit of the second.
+constexpr uint32_t LIST_STYLE_LEVEL_PICTURE = 1u << 0;
+constexpr uint32_t LIST_STYLE_USER_LIST     = 1u << 2;
 
 // The first row whose key (column 0) is the name; -1 for none or a null list.
 int32_t FindPlayerRow(const Ctl2D::CCtlListCtrl* list, const std::string& name);
@@ -28,7 +32,8 @@ void AddChannelUserRows(Ctl2D::CCtlReportList&                                  
 
 bool SetPlayerCellPicture(Ctl2D::CCtlReportList& list, int32_t row, int32_t column,
                           const std::string& picture);
-// "%d" up to 190, the emblem of 191-195, "S<n>" past them, "???" hidden.
+// "%d" up to 190, the emblem of 191-195 (marking the list's first style word), "S<n>" past
+// them, "???" hidden.
 void SetLevelCell(int32_t level, bool hidden, int32_t row, int32_t column,
                   Ctl2D::CCtlReportList& list);
 // "大厅" for 255, "%03d" for a room; 200-254 empty, never the cell's stale text.

@@ -190,6 +190,23 @@ TEST_F(Lists, DialogsMarkARowByItsIndex) {
     EXPECT_EQ(SetListItemFlag(list, -1, 7), nullptr);
 }
 
+TEST_F(Lists, StyleWordsGatherTheirBitsAndIgnoreWordsPastTheTwo) {
+    CCtlReportList* const list = MakeReport(0);
+    EXPECT_EQ(list->GetStyleWord(0), 0u);
+    list->AddStyleBits(0, 1u);
+    list->AddStyleBits(1, 4u);
+    list->AddStyleBits(0, 1u);
+    list->AddStyleBits(1, 2u);
+    EXPECT_EQ(list->GetStyleWord(0), 1u);
+    EXPECT_EQ(list->GetStyleWord(1), 6u);
+    list->AddStyleBits(2, 8u);
+    list->AddStyleBits(-1, 8u);
+    EXPECT_EQ(list->GetStyleWord(2), 0u);
+    EXPECT_EQ(list->GetStyleWord(-1), 0u);
+    EXPECT_EQ(list->GetStyleWord(0), 1u) << "a word past the two changes neither";
+    EXPECT_EQ(list->GetStyleWord(1), 6u);
+}
+
 TEST_F(Lists, TextListWrapsEveryLineWithAtLeastOneItemARow) {
     const struct {
         const char*              name;

@@ -201,6 +201,12 @@ void CStateMatchLobby::BindControls() {
                 }
             }));
     }
+    for (const char* name : MATCH_CHAT_LISTS) {
+        if (auto* const list = Find<Ctl2D::CCtlTextList>(name)) {
+            list->m_outlineColour = COLOUR_ROW_TEXT;
+            list->m_textStyle     = 0;
+        }
+    }
     for (const char* name : {"FriendChatList", "FamilyChatList"}) {
         ShowEnable(name, false);
     }
@@ -266,6 +272,7 @@ void CStateMatchLobby::BindControls() {
     Show("FriendNotice", FriendNamesWaiting() > 0);
     if (auto* const music = Find<Ctl2D::CCtlLabel>("MusicName")) {
         music->SetLayoutMode(5);
+        music->m_textStyle = 1;
         music->SetTextColour(COLOUR_MUSIC_TITLE);
     }
     if (auto* const out =
@@ -273,6 +280,11 @@ void CStateMatchLobby::BindControls() {
         out->m_onEnd.Add(NewDelegate(this, &CStateMatchLobby::OnOutTransitionEnd));
     }
     BindRoomRows();
+    // A first visit after the login asks the player to look at the options once.
+    if (g_pGameConfig != nullptr && g_pGameConfig->m_firstEntryNotice != 0) {
+        g_pGameConfig->m_firstEntryNotice = 0;
+        OpenOptions();
+    }
 }
 
 // One chat list shows at a time, the one of the checked tab.

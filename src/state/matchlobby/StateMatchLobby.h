@@ -135,6 +135,7 @@ public:
     CPartnerInfoDlg*            GetPartnerDlg() const { return m_partnerDlg.get(); }
     CRefineDlg*                 GetAlchemyDlg() const { return m_alchemyDlg.get(); }
     CEventInquiresDlg*          GetMatchQueryDlg() const { return m_queryDlg.get(); }
+    COptionDlg*                 GetOptionDlg() const { return m_optionDlg.get(); }
     bool                        IsAnyDialogOpen() const;
 
     // The sound a countdown frame plays with that much time left: the last nine seconds tick

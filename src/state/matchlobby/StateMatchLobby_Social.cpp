@@ -107,6 +107,10 @@ void CStateMatchLobby::BindUserLists() {
             list->m_onRowDoubleClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
                 [this](Ctl2D::CCtlEventSink*, int32_t row) { OnUserRowClick(row); }));
         }
+        if (list != m_blacklist) {
+            list->AddStyleBits(0, LIST_STYLE_LEVEL_PICTURE);
+            list->AddStyleBits(1, LIST_STYLE_USER_LIST);
+        }
         if (list != m_allUsers) {
             list->Show(false);
             list->Enable(false);

@@ -717,7 +717,7 @@ void CStateMatchRoom::CloseDialogs() {
 
 void CStateMatchRoom::RunDialogs() {
     for (const MatchDialog slot : {MatchDialog::Song, MatchDialog::PetInfo, MatchDialog::Adventure,
-                                   MatchDialog::Option, MatchDialog::Item, MatchDialog::Refine}) {
+                                   MatchDialog::Option, MatchDialog::Item}) {
         auto& dialog = m_dialogs[static_cast<size_t>(slot)];
         if (dialog == nullptr) {
             continue;
@@ -732,11 +732,14 @@ void CStateMatchRoom::RunDialogs() {
         RefreshSeatMarks();
     }
     RunInformationDlg();
-    auto& house = m_dialogs[static_cast<size_t>(MatchDialog::HouseInfo)];
-    if (house != nullptr) {
-        house->Run();
-        if (house != nullptr && house->IsClosed()) {
-            house.reset();
+    // The house and the alchemy the information dialog asked for run in the frame it closed.
+    for (const MatchDialog slot : {MatchDialog::HouseInfo, MatchDialog::Refine}) {
+        auto& dialog = m_dialogs[static_cast<size_t>(slot)];
+        if (dialog != nullptr) {
+            dialog->Run();
+            if (dialog != nullptr && dialog->IsClosed()) {
+                dialog.reset();
+            }
         }
     }
 }

@@ -45,6 +45,7 @@ constexpr const char* MOTION_LAYOUT      = "Room\\motionpop.xml";
 constexpr int32_t     NO_PET             = -1;
 constexpr uint8_t     NO_PET_BYTES       = 0xFF;
 constexpr uint32_t    MOTION_TEXT_COLOUR = 0xFF00223A;
+constexpr int32_t     MOTION_EDGE_STYLE  = 2;  // the list's edge, in its text colour
 constexpr int32_t     IDLE_CATEGORY      = 0;
 constexpr int32_t     STANCE_CATEGORY    = 45;  // a figure in the special stance stays in it
 
@@ -316,6 +317,7 @@ void CStateMatchRoom::OpenMotionPopMenu() {
     const std::weak_ptr<CStateMatchRoom* const> alive = m_alive;
     auto* const rows = ui.FindControlAs<Ctl2D::CCtlListCtrl>("dongzuobody");
     if (rows != nullptr) {
+        SetLabelEdge(rows, MOTION_TEXT_COLOUR, MOTION_EDGE_STYLE);
         rows->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [alive](Ctl2D::CCtlEventSink*, int32_t row) {
                 if (const auto room = alive.lock()) {

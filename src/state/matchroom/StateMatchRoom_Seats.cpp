@@ -47,6 +47,7 @@ constexpr uint8_t  FIRST_GROUP_END     = 140;  // the match room knows the title
 constexpr uint32_t TITLE_COLOUR_WORN   = 0xFFFF7487u;
 constexpr uint32_t TITLE_EDGE_WORN     = 0xFF6D001Au;
 constexpr int32_t  TITLE_EDGE_STYLE    = 1;
+constexpr uint8_t  TITLE_LAYOUT_MODE   = 14;  // the title's own mode: no moving effect
 constexpr int32_t  PLANT_TIP_FRAMES[4] = {1, 0, 3, 2};
 
 constexpr Vec3 SPECTATOR_POINTS[11] = {
@@ -485,10 +486,9 @@ void CStateMatchRoom::ShowTagTitle(int32_t seat, const CPlayerInfo& player, bool
             titleEdge   = TITLE_EDGE_WORN;
         }
     }
-    // A title without a group keeps the edge it had.
-    if (titleEdge != 0) {
-        SetLabelEdge(label, titleEdge, TITLE_EDGE_STYLE);
-    }
+    label->SetLayoutMode(TITLE_LAYOUT_MODE);
+    // A title without a group keeps the edge colour it had.
+    SetLabelEdge(label, titleEdge != 0 ? titleEdge : label->m_outlineColour, TITLE_EDGE_STYLE);
     label->SetText(title);
     label->SetTextColour(titleColour);
     label->SetFontHeight(14);

@@ -347,6 +347,27 @@ TEST_F(MatchLobby, LevelsShowAsTextsAndTheHighOnesInOrange) {
               CStateMatchLobby::COLOUR_HIGH_LEVEL);
 }
 
+// The three user lists carry their style marks from the load; the blacklist gets the level
+// picture's mark only once it shows one.
+TEST_F(MatchLobby, UserListsCarryTheirStyleMarksAndAnEmblemMarksItsList) {
+    Enter(CHANNEL_KIND_MATCH);
+    for (const char* name : {"AllUserList", "FriendList", "FamilyList"}) {
+        EXPECT_EQ(List(name)->GetStyleWord(0), 1u) << name;
+        EXPECT_EQ(List(name)->GetStyleWord(1), 4u) << name;
+    }
+    EXPECT_EQ(List("BlackList")->GetStyleWord(0), 0u);
+    EXPECT_EQ(List("BlackList")->GetStyleWord(1), 0u);
+    Deliver(Entered("foe", 1, 12));
+    Deliver(Names(MSG_BLACKLIST, {"foe"}));
+    EXPECT_EQ(List("BlackList")->GetStyleWord(0), 0u) << "a level as a number marks nothing";
+    Deliver(Entered("star", 1, 193));
+    Deliver(Names(MSG_BLACKLIST, {"foe", "star"}));
+    EXPECT_EQ(List("BlackList")->GetRowData(1)->cells[2].controlPicture,
+              "levelEmblem\\level_pic193.an");
+    EXPECT_EQ(List("BlackList")->GetStyleWord(0), 1u);
+    EXPECT_EQ(List("BlackList")->GetStyleWord(1), 0u);
+}
+
 TEST_F(MatchLobby, FriendsLeavingGreyAndRepliesMoveNamesBetweenLists) {
     Enter(CHANNEL_KIND_MATCH);
     Deliver(Entered("pal", 1));
@@ -476,6 +497,10 @@ TEST_F(MatchLobby, TheChatModeButtonsShowTheirLists) {
         return shown;
     };
     EXPECT_EQ(shownList(), "AllChatList");
+    for (const char* list : lists) {
+        EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlStatic>(list)->m_outlineColour, 0xFF373737u) << list;
+        EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlStatic>(list)->m_textStyle, 0) << list;
+    }
     for (const int tab : {1, 2, 0}) {
         SCOPED_TRACE(tabs[tab]);
         Click(tabs[tab]);
@@ -575,6 +600,9 @@ TEST_F(MatchLobby, TheMusicTitleShowsOnEntryThenFades) {
     Enter(CHANNEL_KIND_MATCH);
     auto* const title = m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName");
     ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetLayoutMode(), 5);
+    EXPECT_EQ(title->m_textStyle, 1);
+    EXPECT_EQ(title->GetTextColour(), 0xFF335400u);
     EXPECT_TRUE(title->IsShownFlag());
     EXPECT_FALSE(title->GetText().empty());
     EXPECT_FALSE(music.IsBannerPending());
@@ -629,6 +657,16 @@ TEST_F(MatchLobby, TheMatchQueryButtonOpensItsDialog) {
     Step();
     Step();
     EXPECT_EQ(m_lobby->GetMatchQueryDlg(), nullptr);
+}
+
+TEST_F(MatchLobby, TheLoginsFirstEntryNoticeOpensTheOptionsOnce) {
+    m_config.m_firstEntryNotice = 1;
+    Enter(CHANNEL_KIND_MATCH);
+    EXPECT_NE(m_lobby->GetOptionDlg(), nullptr);
+    EXPECT_EQ(m_config.m_firstEntryNotice, 0);
+    m_lobby.reset();
+    Enter(CHANNEL_KIND_MATCH);
+    EXPECT_EQ(m_lobby->GetOptionDlg(), nullptr) << "the next visit opens nothing";
 }
 
 TEST_F(MatchLobby, AMissingRoomRowStopsTheLoad) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
 #include "MatchRoomFixture.h"
 #include "MsgWriter.h"
@@ -244,6 +245,9 @@ TEST_F(MatchRoomSocial, ThePetMenuListsTheLearnedActionsOfEachRowAndSendsTheChos
     m_state->OnAvatarPickMotion(m_state->GetSeatAvatar(1));
     m_state->OpenMotionPopMenu();
     ASSERT_TRUE(Shown("Pop_Menu"));
+    const auto* const rows = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("dongzuobody");
+    EXPECT_EQ(rows->m_outlineColour, 0xFF00223Au);
+    EXPECT_EQ(rows->m_textStyle, 2);
     m_state->OnMotionListClick(0);
     EXPECT_EQ(ActionButtons(), (std::vector<std::string>{"高兴", "OTL"}));
     m_state->OnMotionListClick(1);

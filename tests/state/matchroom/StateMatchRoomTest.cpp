@@ -338,6 +338,7 @@ TEST_F(MatchRoom, NameTagsAreEdgedAndTitlesTakeTheirGroupsEdge) {
             EXPECT_EQ(label->m_textStyle, 3);
         }
         EXPECT_EQ(m_state->GetTagLabel(seat, 2)->m_textStyle, 1);
+        EXPECT_EQ(m_state->GetTagLabel(seat, 2)->GetLayoutMode(), 14);
     }
     EXPECT_EQ(m_state->GetTagLabel(0, 2)->GetOutlineColour(), 0xFF001E8Cu);
     EXPECT_EQ(m_state->GetTagLabel(1, 2)->GetOutlineColour(), 0xFF6D001Au);
@@ -415,6 +416,10 @@ TEST_F(MatchRoom, TheOwnPanelsAlchemyOpensOutsideTheStageRoom) {
         EXPECT_EQ(m_state->GetDialog(MatchDialog::PlayerInfo), nullptr);
         EXPECT_EQ(dynamic_cast<CRefineDlg*>(m_state->GetDialog(MatchDialog::Refine)) != nullptr,
                   !stage);
+        if (!stage) {
+            EXPECT_TRUE(m_state->GetDialog(MatchDialog::Refine)->IsCreated())
+                << "the alchemy runs after the information dialog, in the frame it closed";
+        }
         m_state.reset();
     }
 }

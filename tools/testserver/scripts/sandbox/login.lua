@@ -63,7 +63,8 @@ on(MSG.SECURITY_PASSWORD_ON_OFF, function(m) m:byte("enabled") m:done() end)
 -- The login: any account and password log in; the password is read and never kept or printed.
 -- The reply carries version 10.211 and a player who has a character, named after the account;
 -- it says the account has a security password only when params.security_password is given
--- (the server selection then offers to switch it on).
+-- (the server selection then offers to switch it on). With params.first_entry=1 it marks the
+-- login as the account's first, so the first lobby the player enters opens the options.
 -- The accounts "token" and "card" are first asked for a token code (1024, answered by 1025)
 -- or for three matrix-card cells (1026, answered by 1027); any answer is taken.
 -- The account "newbie" has no character yet: a woman whose first look (1015) is answered with
@@ -75,7 +76,8 @@ local function accept_login(account)
   PROFILE_NICKNAME = account
   local newbie = account == "newbie" and NEW_PLAYER_LOOK == nil
   send(MSG.LOGIN_REPLY, function(w)
-    w:int(0):word(10):word(211):byte(0):byte(newbie and 0 or 1):string(account)
+    w:int(0):word(10):word(211):byte(params.first_entry == "1" and 1 or 0)
+    w:byte(newbie and 0 or 1):string(account)
     w:byte(newbie and 0 or 1)
     w:byte(params.security_password and 1 or 0)
   end)
