@@ -132,6 +132,7 @@ void LookEntryChatList(const char* name, bool shown, bool enabled) {
         return;
     }
     list->SetExpressions(true);
+    list->SetTextColour(ENTRY_CHAT_COLOUR);
     if (!shown) {
         list->Show(false);
     }

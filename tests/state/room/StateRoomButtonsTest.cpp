@@ -18,6 +18,7 @@
 #include "MsgWriter.h"
 #include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
+#include "UITestSupport.h"
 #include "dialog/lobby/MoveUpHelpDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
@@ -250,6 +251,47 @@ TEST_F(RoomButtons, AChatLineOfAnotherPlayerStartsAnAddressedLine) {
     list->SelectItem(other);
     m_state->OnChatLineClick();
     EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")->GetTextEngine()->GetText(), "[p0] ");
+}
+
+// The chat pane and the record pane take turns: a press on a list marks its pane active and
+// emphasised, and closing the record hands the mark back to the chat pane.
+TEST_F(RoomButtons, APressOnAChatListMarksItsPaneAndClosingTheRecordHandsTheMarkBack) {
+    Enter();
+    const auto press = [this](const char* name) {
+        auto* const list = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>(name);
+        ASSERT_NE(list, nullptr) << name;
+        float xy[2] = {0, 0};
+        list->GetScreenPos(xy);
+        const int32_t x = static_cast<int32_t>(xy[0]) + 20, y = static_cast<int32_t>(xy[1]) + 20;
+        m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_DOWN, x, y));
+        m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_UP, x, y));
+    };
+    const auto* const chat   = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("win4"));
+    const auto* const record = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("winRecord"));
+    const auto* const all    = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("AllChatList"));
+    const auto* const lines  = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("RecordChatList"));
+    ASSERT_TRUE(chat != nullptr && record != nullptr && all != nullptr && lines != nullptr);
+    const auto marks = [&] {
+        return std::array<bool, 4>{chat->IsActive(), chat->IsEmphasised(), record->IsActive(),
+                                   record->IsEmphasised()};
+    };
+    constexpr std::array<bool, 4> CHAT{true, true, false, false}, RECORD{false, false, true, true};
+
+    Click("OpenRecord");
+    press("RecordChatList");
+    EXPECT_EQ(marks(), RECORD);
+    EXPECT_TRUE(lines->IsEmphasised()) << "the pane's list takes its emphasis";
+    EXPECT_EQ(m_state->GetChatWindowChoice(), 1);
+    Click("CloseRecord");
+    EXPECT_EQ(marks(), CHAT);
+    EXPECT_TRUE(all->IsEmphasised());
+
+    Click("OpenRecord");
+    press("RecordChatList");
+    Click("CloseRecord");
+    press("AllChatList");
+    EXPECT_EQ(marks(), CHAT);
+    EXPECT_EQ(m_state->GetChatWindowChoice(), 0);
 }
 
 TEST_F(RoomButtons, TheRoleButtonAsksForTheOtherRoleAndTheSwitchesToggleTheirPairs) {
