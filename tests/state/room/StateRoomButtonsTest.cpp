@@ -494,6 +494,9 @@ TEST_F(RoomButtons, EachLetterPlaysItsAnimationFromTheFirstFrame) {
     Enter();
     auto* const letter = m_ui.FindControlAs<Ctl2D::CCtlStatic>("LetterEft");
     ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(letter->m_blendSource, BlendFactor::SrcAlpha) << "the sparkle adds its light";
+    EXPECT_EQ(letter->m_blendDest, BlendFactor::One);
+    EXPECT_EQ(letter->m_stretch, 1);
     Ctl2D::CEftAnimation* const animation = letter->GetBackground();
     ASSERT_NE(animation, nullptr);
     animation->SetFrames(std::vector<TexFrame>(4));  // the sample pictures are not loaded here
