@@ -518,6 +518,7 @@ TEST_F(RoomScript, RefusedAndImpossibleHouseMessagesChangeNothing) {
 }
 
 TEST_F(RoomScript, AWateredPotAndThePartnersWateringReachTheChat) {
+    CChatSysMgr chatSys;  // the room's lines go through it
     Start("water", "room_garden.lua");
     m_state->OnPotPicked(0);
     ASSERT_TRUE(RunUntil([&] { return BoxText() == "你确定为所选植物浇水吗？"; }))
@@ -526,8 +527,12 @@ TEST_F(RoomScript, AWateredPotAndThePartnersWateringReachTheChat) {
     auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
     ASSERT_NE(chat, nullptr);
     ASSERT_TRUE(RunUntil([&] { return chat->GetItemCount() > 0; })) << m_server->GetOutput();
-    std::string line;
-    chat->GetCellText(chat->GetItemCount() - 1, 0, &line);
+    std::string line;  // wrapped over the list's rows
+    for (int32_t row = 0; row < chat->GetItemCount(); ++row) {
+        std::string cell;
+        chat->GetCellText(row, 0, &cell);
+        line += cell;
+    }
     EXPECT_EQ(GbkToUtf8(line), "Ann给植物“苹果树”浇水，增加了1点成长度");
     ExpectPassed();
 }
