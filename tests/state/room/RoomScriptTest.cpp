@@ -302,6 +302,7 @@ TEST_F(RoomScript, TheOwnWalkIsReportedAndAnotherPlayersWalkMovesTheirFigure) {
 // --- the room's items, battle panel, buttons and notices ---------------------------------------
 
 TEST_F(RoomScript, ALetterAndAnotherPlayersItemsReachTheRoom) {
+    CChatSysMgr chatSys;  // the room's lines go through it
     Start("items", "room_items.lua");
     CPlayerInfo& local  = *m_players.GetLocalPlayer();
     local.roomItemCode  = 100956;
@@ -318,9 +319,12 @@ TEST_F(RoomScript, ALetterAndAnotherPlayersItemsReachTheRoom) {
     EXPECT_EQ(GbkToUtf8(m_ui.GetMessageBox()->GetText()), "谢谢参与防外挂活动，您已获得100G币");
     auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
     ASSERT_NE(chat, nullptr);
-    ASSERT_EQ(chat->GetItemCount(), 1);
-    std::string line;
-    chat->GetCellText(0, 0, &line);
+    std::string line;  // wrapped over the list's rows
+    for (int32_t row = 0; row < chat->GetItemCount(); ++row) {
+        std::string cell;
+        chat->GetCellText(row, 0, &cell);
+        line += cell;
+    }
     EXPECT_EQ(GbkToUtf8(line), "Ann使用梦幻魔镜……把大家变回了原形~");
     ExpectPassed();
 }

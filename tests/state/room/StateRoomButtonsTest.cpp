@@ -14,6 +14,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/CtlTextList.h"
 #include "2DControl/CtlTip.h"
 #include "MsgWriter.h"
 #include "RoomStateFixture.h"
@@ -26,6 +27,7 @@
 #include "dialog/wings/ChinbangDlg.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/activity/RainbowTask.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/SecurityPassword.h"
@@ -420,11 +422,17 @@ TEST_F(RoomButtons, TheMagicMirrorWritesWhomItTurnedBack) {
         {"the user and another", MSG_ROOM_ITEM_ACTION, 0x9, "p0使用梦幻魔镜……把大家变回了原形~"},
         {"bits past the seats name nobody", MSG_ROOM_ITEM_ACTION, 0x30000, nullptr},
     };
+    CChatSysMgr chatSys;  // the room's lines go through it
     Enter();
-    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
+    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
     ASSERT_NE(chat, nullptr);
+    ASSERT_NE(chat->GetScrollBar(), nullptr);
+    for (int i = 0; i < 12; ++i) {
+        chat->AddLine("earlier", 0);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        chat->SetScrollOffset(0);
         const int32_t rows = chat->GetItemCount();
         const std::vector<uint8_t> forms(6, 255);
         if (c.id == MSG_ROOM_ITEM_ACTION_ACK) {
@@ -443,10 +451,16 @@ TEST_F(RoomButtons, TheMagicMirrorWritesWhomItTurnedBack) {
             EXPECT_EQ(chat->GetItemCount(), rows);
             continue;
         }
-        ASSERT_EQ(chat->GetItemCount(), rows + 1);
-        std::string text;
-        chat->GetCellText(rows, 0, &text);
+        std::string text;  // the line's rows
+        for (int32_t row = rows; row < chat->GetItemCount(); ++row) {
+            std::string cell;
+            chat->GetCellText(row, 0, &cell);
+            text += cell;
+        }
         EXPECT_EQ(GbkToUtf8(text), c.line);
+        EXPECT_EQ(chat->GetRowData(rows)->cells[0].colour, 0xFFFFFF00u);
+        EXPECT_EQ(chat->GetScrollBar()->GetPosition(), chat->GetScrollBar()->GetMaximum())
+            << "scrolled to the line";
     }
 }
 
