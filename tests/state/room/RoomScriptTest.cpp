@@ -317,15 +317,7 @@ TEST_F(RoomScript, ALetterAndAnotherPlayersItemsReachTheRoom) {
     EXPECT_EQ(ann->titleByte, 5);
     EXPECT_EQ(ann->badgeIds[1], 42);
     EXPECT_EQ(GbkToUtf8(m_ui.GetMessageBox()->GetText()), "谢谢参与防外挂活动，您已获得100G币");
-    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
-    ASSERT_NE(chat, nullptr);
-    std::string line;  // wrapped over the list's rows
-    for (int32_t row = 0; row < chat->GetItemCount(); ++row) {
-        std::string cell;
-        chat->GetCellText(row, 0, &cell);
-        line += cell;
-    }
-    EXPECT_EQ(GbkToUtf8(line), "Ann使用梦幻魔镜……把大家变回了原形~");
+    EXPECT_EQ(ChatText(), "Ann使用梦幻魔镜……把大家变回了原形~");
     ExpectPassed();
 }
 
@@ -528,16 +520,8 @@ TEST_F(RoomScript, AWateredPotAndThePartnersWateringReachTheChat) {
     ASSERT_TRUE(RunUntil([&] { return BoxText() == "你确定为所选植物浇水吗？"; }))
         << m_server->GetOutput();
     m_ui.GetMessageBox()->m_onAnswer.Invoke(3);
-    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
-    ASSERT_NE(chat, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return chat->GetItemCount() > 0; })) << m_server->GetOutput();
-    std::string line;  // wrapped over the list's rows
-    for (int32_t row = 0; row < chat->GetItemCount(); ++row) {
-        std::string cell;
-        chat->GetCellText(row, 0, &cell);
-        line += cell;
-    }
-    EXPECT_EQ(GbkToUtf8(line), "Ann给植物“苹果树”浇水，增加了1点成长度");
+    ASSERT_TRUE(RunUntil([&] { return !ChatLines().empty(); })) << m_server->GetOutput();
+    EXPECT_EQ(ChatText(), "Ann给植物“苹果树”浇水，增加了1点成长度");
     ExpectPassed();
 }
 

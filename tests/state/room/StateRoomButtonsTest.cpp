@@ -451,13 +451,8 @@ TEST_F(RoomButtons, TheMagicMirrorWritesWhomItTurnedBack) {
             EXPECT_EQ(chat->GetItemCount(), rows);
             continue;
         }
-        std::string text;  // the line's rows
-        for (int32_t row = rows; row < chat->GetItemCount(); ++row) {
-            std::string cell;
-            chat->GetCellText(row, 0, &cell);
-            text += cell;
-        }
-        EXPECT_EQ(GbkToUtf8(text), c.line);
+        ASSERT_GT(chat->GetItemCount(), rows);
+        EXPECT_TRUE(ChatText().ends_with(c.line)) << ChatText();
         EXPECT_EQ(chat->GetRowData(rows)->cells[0].colour, 0xFFFFFF00u);
         EXPECT_EQ(chat->GetScrollBar()->GetPosition(), chat->GetScrollBar()->GetMaximum())
             << "scrolled to the line";

@@ -99,18 +99,6 @@ protected:
     T* Dialog(Slot slot) const {
         return dynamic_cast<T*>(m_state->GetGardenDialog(slot));
     }
-    // The chat list's rows joined: a long line wraps over several rows.
-    std::string ChatText() {
-        auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
-        std::string text;
-        for (int32_t row = 0; chat != nullptr && row < chat->GetItemCount(); ++row) {
-            std::string cell;
-            chat->GetCellText(row, 0, &cell);
-            text += cell;
-        }
-        return GbkToUtf8(text);
-    }
-
     CChatSysMgr                 m_chat;  // the room's lines go through it
     CPlayerInfoMgr              m_players;
     CHouseRoomData              m_house;
