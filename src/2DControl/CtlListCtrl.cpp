@@ -68,6 +68,7 @@ std::unique_ptr<CListRow> CCtlListCtrl::MakeRow(const char* text, bool pinned) c
     ListCell& first = row->cells[0];
     first.text      = text;
     first.hasText   = true;
+    first.colour    = m_textColour;
     if (!m_columns.empty()) {
         first.font   = m_columns[0].font;
         first.colour = m_columns[0].colour;
@@ -380,6 +381,13 @@ bool CCtlListCtrl::SetColumnWidth(int32_t column, int32_t width) {
     c.font        = 0;
     c.colour      = 0xFF000000u;
     return true;
+}
+
+void CCtlListCtrl::SetTextColour(uint32_t colour) {
+    m_textColour = colour;
+    for (ListColumn& column : m_columns) {
+        column.colour = colour;
+    }
 }
 
 void CCtlListCtrl::OnScroll(CCtlEventSink* /*bar*/, int32_t value) {

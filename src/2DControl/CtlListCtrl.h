@@ -135,6 +135,10 @@ public:
     bool SetRowHeight(int32_t height);    // false (kept) for a height below 1
     bool SetColumnCount(uint32_t count);  // once per list
     bool SetColumnWidth(int32_t column, int32_t width);
+    // The colour new rows' text takes (every column's colour); the cells already there keep
+    // theirs.
+    void     SetTextColour(uint32_t colour);
+    uint32_t GetTextColour() const { return m_textColour; }
     const std::vector<ListColumn>& GetColumns() const { return m_columns; }
     const DevRect&                 GetItemRect() const { return m_rowsArea; }
     int32_t                        GetRowHeight() const { return m_rowHeight; }
@@ -162,6 +166,7 @@ protected:
     std::vector<ListColumn>                m_columns;
     CCtlScrollBarV*                        m_scrollBar   = nullptr;  // a child of the list
     int32_t                                m_rowHeight   = 16;
+    uint32_t                               m_textColour  = 0xFFFFFFFFu;  // without columns
     int32_t                                m_visibleRows = 0;
     int32_t                                m_fontHeight  = 12;
     int32_t                                m_fontWeight  = 400;

@@ -206,6 +206,8 @@ bool CCtlTextList::OnInput(const InputEvent& event) {
     CListRow* const r   = Row(row);
     switch (event.kind) {
         case INPUT_LBUTTON_DOWN:
+            // A press anywhere on the list tells its owner which pane was picked.
+            m_onLButtonDown.Invoke(this, InputPointX(event.word2), InputPointY(event.word2));
             if (r != nullptr) {
                 ApplySelection(*r);
                 m_onRowClick.Invoke(this, row);

@@ -185,6 +185,13 @@ void CCtlWindow::Enable(bool enable) {
     }
 }
 
+void CCtlWindow::SetEmphasis(bool on) {
+    m_emphasis = on;
+    for (CCtlWindow* child = m_firstChild; child != nullptr; child = child->m_nextSibling) {
+        child->m_emphasis = on;
+    }
+}
+
 // --- tree ------------------------------------------------------------------------------------------
 
 CCtlWindow* CCtlWindow::AddChild(CCtlWindow* child) {

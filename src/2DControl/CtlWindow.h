@@ -43,6 +43,13 @@ public:
     }
     void         Enable(bool enable) override;
 
+    // The active mark of a window among windows that take turns (the chat and record panes),
+    // and its emphasis, which the window passes on to its item controls (its children).
+    void SetActive(bool active) { m_active = active; }
+    bool IsActive() const { return m_active; }
+    void SetEmphasis(bool on);
+    bool IsEmphasised() const { return m_emphasis; }
+
     // Tree. AddChild unlinks a child that is linked elsewhere first.
     CCtlWindow* AddChild(CCtlWindow* child);
     void        RemoveFromParent();  // unlinks and clears the links
@@ -97,6 +104,8 @@ private:
     CCtlWindow* m_parent      = nullptr;
     int32_t     m_level       = 0;
     bool        m_ownedElsewhere = false;
+    bool        m_active         = false;
+    bool        m_emphasis       = false;
     uint64_t    m_serial         = NextSerial();
 };
 

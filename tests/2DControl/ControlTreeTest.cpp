@@ -117,6 +117,35 @@ TEST(ControlTree, HidingAParentKeepsWhatTheChildrenWereOnTheirOwn) {
     EXPECT_FALSE(shown->IsDisabled());
 }
 
+TEST(ControlTree, AWindowsActiveMarkIsItsOwnAndItsEmphasisReachesItsItems) {
+    CLayer        layer;
+    CPanel* const pane  = new CPanel(&layer, 0, 0, 100, 100);
+    CPanel* const first = new CPanel(pane, 0, 0, 10, 10);
+    CPanel* const last  = new CPanel(pane, 10, 0, 10, 10);
+    CPanel* const inner = new CPanel(first, 0, 0, 5, 5);
+    CPanel* const other = new CPanel(&layer, 0, 0, 100, 100);
+    EXPECT_FALSE(pane->IsActive());
+    EXPECT_FALSE(pane->IsEmphasised());
+
+    pane->SetActive(true);
+    EXPECT_TRUE(pane->IsActive());
+    EXPECT_FALSE(first->IsActive()) << "the mark stays on the window";
+    EXPECT_FALSE(other->IsActive());
+
+    pane->SetEmphasis(true);
+    EXPECT_TRUE(pane->IsEmphasised());
+    EXPECT_TRUE(first->IsEmphasised());
+    EXPECT_TRUE(last->IsEmphasised());
+    EXPECT_FALSE(inner->IsEmphasised()) << "only the window's own items";
+    EXPECT_FALSE(other->IsEmphasised());
+
+    pane->SetActive(false);
+    pane->SetEmphasis(false);
+    EXPECT_FALSE(pane->IsActive());
+    EXPECT_FALSE(first->IsEmphasised());
+    EXPECT_FALSE(last->IsEmphasised());
+}
+
 TEST(ControlTree, WheelKeysAndTheClickBlock) {
     CFakeUIMgr ui;
     CLayer     layer;

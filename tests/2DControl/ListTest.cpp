@@ -239,6 +239,30 @@ TEST_F(Lists, TextListWrapsEveryLineWithAtLeastOneItemARow) {
     EXPECT_EQ(list->AddLine("x", 0), 2);
 }
 
+// The list's text colour is the colour new lines come in; lines already there keep theirs.
+// A press on a text list tells its owner, on a row or below the last.
+TEST_F(Lists, TextListTakesItsTextColourForNewLinesAndReportsPresses) {
+    CCtlTextList* const list = MakeText(200);
+    list->AddLine("before", 0);
+    list->SetTextColour(0xff373737);
+    EXPECT_EQ(list->GetTextColour(), 0xff373737u);
+    list->AddLine("after", 0);
+    EXPECT_EQ(list->GetRowData(0)->cells[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(list->GetRowData(1)->cells[0].colour, 0xff373737u);
+
+    int32_t presses = 0;
+    list->m_onLButtonDown.Add(NewDelegateFn<CCtlEventSink*, int32_t, int32_t>(
+        [&](CCtlEventSink*, int32_t, int32_t) { ++presses; }));
+    const int32_t bottom = list->GetItemRect().bottom;
+    list->OnInput(MouseEvent(INPUT_LBUTTON_DOWN, 10, bottom - 4));
+    list->OnInput(MouseEvent(INPUT_LBUTTON_UP, 10, bottom - 4));
+    list->OnInput(MouseEvent(INPUT_LBUTTON_DOWN, 10, 2));
+    list->OnInput(MouseEvent(INPUT_LBUTTON_UP, 10, 2));
+    EXPECT_EQ(presses, 2);
+    list->OnInput(MouseEvent(INPUT_LBUTTON_DOWN, 300, 2));
+    EXPECT_EQ(presses, 2) << "outside the rows";
+}
+
 TEST_F(Lists, TextListScrollsToItsEndAndShortContentSitsAtTheBottom) {
     CCtlTextList* const list = MakeText(100, 48);
     list->AddLine("one", 0);

@@ -426,10 +426,13 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::Watered: {
                 // The partner waters too, and the room's chat says so.
                 auto* const chat = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
-                std::string line;
-                if (chat != nullptr && chat->GetItemCount() > 0 &&
-                    chat->GetCellText(chat->GetItemCount() - 1, 0, &line) &&
-                    GbkToUtf8(line) == "小美给植物“苹果树”浇水，增加了1点成长度") {
+                std::string text;  // the line wraps over the list's rows
+                for (int32_t row = 0; chat != nullptr && row < chat->GetItemCount(); ++row) {
+                    std::string cell;
+                    chat->GetCellText(row, 0, &cell);
+                    text += cell;
+                }
+                if (GbkToUtf8(text).ends_with("小美给植物“苹果树”浇水，增加了1点成长度")) {
                     // The player closes the plant's panel and clicks the sofa of scene 40.
                     if (ControlTakesClicks("btn_OK")) {
                         ClickControl("btn_OK");

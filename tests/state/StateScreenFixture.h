@@ -94,6 +94,14 @@ protected:
         }
         return lines;
     }
+    // The chat list's rows joined: a long line wraps over several rows.
+    std::string ChatText() {
+        std::string text;
+        for (const std::string& row : ChatLines()) {
+            text += row;
+        }
+        return text;
+    }
 
     CScopedEnv       m_configEnv;
     CScopedEnv       m_dataEnv;

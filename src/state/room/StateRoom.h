@@ -562,6 +562,7 @@ private:
     void PollOptionsWindowMode();
     void ShowUiSlideButtons();
     void SetRecordActive(bool record);
+    void MarkChatWindows(bool record);
     void RestartModeHelp(uint8_t teamMode, uint8_t playStyle);  // from the mode panel
 
     // StateRoom_Items.cpp

@@ -132,6 +132,7 @@ void LookEntryChatList(const char* name, bool shown, bool enabled) {
         return;
     }
     list->SetExpressions(true);
+    list->SetTextColour(ENTRY_CHAT_COLOUR);
     if (!shown) {
         list->Show(false);
     }
@@ -393,6 +394,12 @@ void CStateRoom::BindScreenControls() {
         boss->Show(false);
     }
     hall::Show("LetterEft", false);
+    // The letter's sparkle glows over the letter (added light) and is drawn at its own size.
+    if (auto* const sparkle = dynamic_cast<Ctl2D::CCtlWindow*>(hall::Find("LetterEft"))) {
+        sparkle->m_blendSource = BlendFactor::SrcAlpha;
+        sparkle->m_blendDest   = BlendFactor::One;
+        sparkle->m_stretch     = 1;
+    }
     // Hidden until a mode, a seat or a handler asks for them.
     for (int32_t k = 0; k < 12; ++k) {
         hall::Show(hall::Named("Cheerband%d", k), false);

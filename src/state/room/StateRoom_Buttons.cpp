@@ -123,7 +123,10 @@ void CStateRoom::BindButtons() {
     bind("OpenRecord", &CStateRoom::OnOpenRecord);
     bind("CloseRecord", &CStateRoom::OnCloseRecord);
     for (const char* list : {"AllChatList", "FriendChatList", "FamilyChatList", "RecordChatList"}) {
-        bind(list, &CStateRoom::OnChatListClick);
+        if (Ctl2D::CCtlEventSink* const control = ui.FindControl(list)) {
+            control->m_onLButtonDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
+                [this](Ctl2D::CCtlEventSink* sender, int32_t, int32_t) { OnChatListClick(sender); }));
+        }
     }
     for (const char* list : {"AllChatList", "FriendChatList"}) {
         if (auto* const rows = ui.FindControlAs<Ctl2D::CCtlListCtrl>(list)) {
@@ -299,6 +302,21 @@ void CStateRoom::ShowUiSlideButtons() {
 // The windows carry no active mark of their own: the room's choice is the mark.
 void CStateRoom::SetRecordActive(bool record) {
     m_chatWindowChoice = record ? 1 : 0;
+    MarkChatWindows(record);
+}
+
+// The chat pane or the record pane carries the active mark and the emphasis, never both.
+void CStateRoom::MarkChatWindows(bool record) {
+    auto* const chat   = dynamic_cast<Ctl2D::CCtlWindow*>(hall::Find("win4"));
+    auto* const recordPane = dynamic_cast<Ctl2D::CCtlWindow*>(hall::Find("winRecord"));
+    if (chat != nullptr) {
+        chat->SetActive(!record);
+        chat->SetEmphasis(!record);
+    }
+    if (recordPane != nullptr) {
+        recordPane->SetActive(record);
+        recordPane->SetEmphasis(record);
+    }
 }
 
 void CStateRoom::OnOpenRecord(Ctl2D::CCtlEventSink* /*sender*/) {
@@ -311,8 +329,9 @@ void CStateRoom::OnCloseRecord(Ctl2D::CCtlEventSink* /*sender*/) {
     hall::Show("RecordChatList", false);
     hall::Show("CloseRecord", false);
     hall::Show("OpenRecord", true);
-    if (m_chatWindowChoice == 1) {
-        SetRecordActive(false);
+    const auto* const record = dynamic_cast<Ctl2D::CCtlWindow*>(hall::Find("winRecord"));
+    if (record != nullptr && record->IsActive()) {
+        MarkChatWindows(false);
     }
 }
 

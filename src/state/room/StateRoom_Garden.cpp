@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "2DControl/CtlEventSink.h"
-#include "2DControl/CtlListCtrl.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
 #include "dialog/garden/GardenRequests.h"
@@ -617,10 +616,8 @@ void CStateRoom::OnPlantWatered(CMsg& msg) {
     const std::string     name   = record != nullptr ? RoomPlantName(record->kind) : std::string();
     const std::string     line = GbkTruncate(nickname, ROOM_NAME_CUT) + Gbk("给植物“") + name +
                              Gbk("”浇水，增加了1点成长度");
-    if (auto* const chat = dynamic_cast<Ctl2D::CCtlListCtrl*>(hall::Find("AllChatList"))) {
-        const int32_t row = chat->AddItem(line.c_str());
-        chat->SetCellColor(row, 0, GARDEN_WATER_LINE_COLOUR);
-    }
+    // As every room line: wrapped, kept to the list's length and scrolled into view.
+    AddStageLine(line, GARDEN_WATER_LINE_COLOUR, false);
 }
 
 void CStateRoom::OnPotLevel(CMsg& msg) {

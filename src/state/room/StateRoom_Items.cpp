@@ -15,7 +15,6 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
-#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
 #include "avatar/RoomAvatar.h"
@@ -508,10 +507,7 @@ void CStateRoom::ApplyItemAction(uint8_t action, uint32_t mask, const uint8_t* f
         } else {
             line += Gbk("使用梦幻魔镜……把大家变回了原形~");
         }
-        if (auto* const chat = dynamic_cast<Ctl2D::CCtlListCtrl*>(hall::Find("AllChatList"))) {
-            const int32_t row = chat->AddItem(line.c_str());
-            chat->SetCellColor(row, 0, MIRROR_LINE_COLOUR);
-        }
+        AddStageLine(line, MIRROR_LINE_COLOUR, false);  // wrapped and scrolled into view
         return;
     }
     if (action == 100) {

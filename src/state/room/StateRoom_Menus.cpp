@@ -16,6 +16,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
+#include "dialog/ListItemFlag.h"
 #include "dialog/PromoterRefusal.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/couple/CertificateDlg.h"
@@ -377,6 +378,7 @@ void CStateRoom::OpenMotionPopMenu() {
         rows->Show(true);
         rows->DeleteAllItems();
         rows->AddItem(Gbk("单体动作").c_str());
+        SetListItemFlag(rows, 0, 1);
         rows->AddItem(Gbk("交互动作").c_str());
         for (int32_t row = 0; row < 2; ++row) {
             rows->SetCellBold(row, 0, true);

@@ -302,6 +302,7 @@ TEST_F(RoomScript, TheOwnWalkIsReportedAndAnotherPlayersWalkMovesTheirFigure) {
 // --- the room's items, battle panel, buttons and notices ---------------------------------------
 
 TEST_F(RoomScript, ALetterAndAnotherPlayersItemsReachTheRoom) {
+    CChatSysMgr chatSys;  // the room's lines go through it
     Start("items", "room_items.lua");
     CPlayerInfo& local  = *m_players.GetLocalPlayer();
     local.roomItemCode  = 100956;
@@ -316,12 +317,7 @@ TEST_F(RoomScript, ALetterAndAnotherPlayersItemsReachTheRoom) {
     EXPECT_EQ(ann->titleByte, 5);
     EXPECT_EQ(ann->badgeIds[1], 42);
     EXPECT_EQ(GbkToUtf8(m_ui.GetMessageBox()->GetText()), "谢谢参与防外挂活动，您已获得100G币");
-    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
-    ASSERT_NE(chat, nullptr);
-    ASSERT_EQ(chat->GetItemCount(), 1);
-    std::string line;
-    chat->GetCellText(0, 0, &line);
-    EXPECT_EQ(GbkToUtf8(line), "Ann使用梦幻魔镜……把大家变回了原形~");
+    EXPECT_EQ(ChatText(), "Ann使用梦幻魔镜……把大家变回了原形~");
     ExpectPassed();
 }
 
@@ -518,17 +514,14 @@ TEST_F(RoomScript, RefusedAndImpossibleHouseMessagesChangeNothing) {
 }
 
 TEST_F(RoomScript, AWateredPotAndThePartnersWateringReachTheChat) {
+    CChatSysMgr chatSys;  // the room's lines go through it
     Start("water", "room_garden.lua");
     m_state->OnPotPicked(0);
     ASSERT_TRUE(RunUntil([&] { return BoxText() == "你确定为所选植物浇水吗？"; }))
         << m_server->GetOutput();
     m_ui.GetMessageBox()->m_onAnswer.Invoke(3);
-    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
-    ASSERT_NE(chat, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return chat->GetItemCount() > 0; })) << m_server->GetOutput();
-    std::string line;
-    chat->GetCellText(chat->GetItemCount() - 1, 0, &line);
-    EXPECT_EQ(GbkToUtf8(line), "Ann给植物“苹果树”浇水，增加了1点成长度");
+    ASSERT_TRUE(RunUntil([&] { return !ChatLines().empty(); })) << m_server->GetOutput();
+    EXPECT_EQ(ChatText(), "Ann给植物“苹果树”浇水，增加了1点成长度");
     ExpectPassed();
 }
 

@@ -14,10 +14,12 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/CtlTextList.h"
 #include "2DControl/CtlTip.h"
 #include "MsgWriter.h"
 #include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
+#include "UITestSupport.h"
 #include "dialog/lobby/MoveUpHelpDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
@@ -25,6 +27,7 @@
 #include "dialog/wings/ChinbangDlg.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/activity/RainbowTask.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/SecurityPassword.h"
@@ -252,6 +255,47 @@ TEST_F(RoomButtons, AChatLineOfAnotherPlayerStartsAnAddressedLine) {
     EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")->GetTextEngine()->GetText(), "[p0] ");
 }
 
+// The chat pane and the record pane take turns: a press on a list marks its pane active and
+// emphasised, and closing the record hands the mark back to the chat pane.
+TEST_F(RoomButtons, APressOnAChatListMarksItsPaneAndClosingTheRecordHandsTheMarkBack) {
+    Enter();
+    const auto press = [this](const char* name) {
+        auto* const list = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>(name);
+        ASSERT_NE(list, nullptr) << name;
+        float xy[2] = {0, 0};
+        list->GetScreenPos(xy);
+        const int32_t x = static_cast<int32_t>(xy[0]) + 20, y = static_cast<int32_t>(xy[1]) + 20;
+        m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_DOWN, x, y));
+        m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_UP, x, y));
+    };
+    const auto* const chat   = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("win4"));
+    const auto* const record = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("winRecord"));
+    const auto* const all    = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("AllChatList"));
+    const auto* const lines  = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("RecordChatList"));
+    ASSERT_TRUE(chat != nullptr && record != nullptr && all != nullptr && lines != nullptr);
+    const auto marks = [&] {
+        return std::array<bool, 4>{chat->IsActive(), chat->IsEmphasised(), record->IsActive(),
+                                   record->IsEmphasised()};
+    };
+    constexpr std::array<bool, 4> CHAT{true, true, false, false}, RECORD{false, false, true, true};
+
+    Click("OpenRecord");
+    press("RecordChatList");
+    EXPECT_EQ(marks(), RECORD);
+    EXPECT_TRUE(lines->IsEmphasised()) << "the pane's list takes its emphasis";
+    EXPECT_EQ(m_state->GetChatWindowChoice(), 1);
+    Click("CloseRecord");
+    EXPECT_EQ(marks(), CHAT);
+    EXPECT_TRUE(all->IsEmphasised());
+
+    Click("OpenRecord");
+    press("RecordChatList");
+    Click("CloseRecord");
+    press("AllChatList");
+    EXPECT_EQ(marks(), CHAT);
+    EXPECT_EQ(m_state->GetChatWindowChoice(), 0);
+}
+
 TEST_F(RoomButtons, TheRoleButtonAsksForTheOtherRoleAndTheSwitchesToggleTheirPairs) {
     m_room.m_teamMode = 5;
     Enter();
@@ -378,11 +422,17 @@ TEST_F(RoomButtons, TheMagicMirrorWritesWhomItTurnedBack) {
         {"the user and another", MSG_ROOM_ITEM_ACTION, 0x9, "p0使用梦幻魔镜……把大家变回了原形~"},
         {"bits past the seats name nobody", MSG_ROOM_ITEM_ACTION, 0x30000, nullptr},
     };
+    CChatSysMgr chatSys;  // the room's lines go through it
     Enter();
-    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
+    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
     ASSERT_NE(chat, nullptr);
+    ASSERT_NE(chat->GetScrollBar(), nullptr);
+    for (int i = 0; i < 12; ++i) {
+        chat->AddLine("earlier", 0);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        chat->SetScrollOffset(0);
         const int32_t rows = chat->GetItemCount();
         const std::vector<uint8_t> forms(6, 255);
         if (c.id == MSG_ROOM_ITEM_ACTION_ACK) {
@@ -401,10 +451,11 @@ TEST_F(RoomButtons, TheMagicMirrorWritesWhomItTurnedBack) {
             EXPECT_EQ(chat->GetItemCount(), rows);
             continue;
         }
-        ASSERT_EQ(chat->GetItemCount(), rows + 1);
-        std::string text;
-        chat->GetCellText(rows, 0, &text);
-        EXPECT_EQ(GbkToUtf8(text), c.line);
+        ASSERT_GT(chat->GetItemCount(), rows);
+        EXPECT_TRUE(ChatText().ends_with(c.line)) << ChatText();
+        EXPECT_EQ(chat->GetRowData(rows)->cells[0].colour, 0xFFFFFF00u);
+        EXPECT_EQ(chat->GetScrollBar()->GetPosition(), chat->GetScrollBar()->GetMaximum())
+            << "scrolled to the line";
     }
 }
 
@@ -452,6 +503,9 @@ TEST_F(RoomButtons, EachLetterPlaysItsAnimationFromTheFirstFrame) {
     Enter();
     auto* const letter = m_ui.FindControlAs<Ctl2D::CCtlStatic>("LetterEft");
     ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(letter->m_blendSource, BlendFactor::SrcAlpha) << "the sparkle adds its light";
+    EXPECT_EQ(letter->m_blendDest, BlendFactor::One);
+    EXPECT_EQ(letter->m_stretch, 1);
     Ctl2D::CEftAnimation* const animation = letter->GetBackground();
     ASSERT_NE(animation, nullptr);
     animation->SetFrames(std::vector<TexFrame>(4));  // the sample pictures are not loaded here

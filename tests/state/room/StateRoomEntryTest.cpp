@@ -14,6 +14,7 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
 #include "2DControl/UIPicFolder.h"
 #include "CatalogueMsgs.h"
@@ -530,6 +531,11 @@ TEST_F(RoomEntry, FirstLooksHideTheModeBadgesAndBossAndGreetTheHunter) {
         EXPECT_FALSE(Enabled(name)) << name;
     }
     EXPECT_TRUE(Enabled("RecordChatList")) << "hidden only: the record button shows it to be used";
+    for (const char* name : {"AllChatList", "FriendChatList", "FamilyChatList", "RecordChatList"}) {
+        const auto* const list = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>(name);
+        ASSERT_NE(list, nullptr) << name;
+        EXPECT_EQ(list->GetTextColour(), 0xff373737u) << name;
+    }
     const auto* const music = m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName");
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(music->GetLayoutMode(), 5);

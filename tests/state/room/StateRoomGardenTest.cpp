@@ -11,6 +11,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlTextList.h"
 #include "MsgWriter.h"
 #include "SharedHouseRoom.h"
 #include "StateScreenFixture.h"
@@ -22,6 +23,7 @@
 #include "dialog/garden/PlantDoDlg.h"
 #include "dialog/garden/PlantGameDlg.h"
 #include "dialog/minigame/WormGameDlg.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/house/GrowSysData.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -97,15 +99,7 @@ protected:
     T* Dialog(Slot slot) const {
         return dynamic_cast<T*>(m_state->GetGardenDialog(slot));
     }
-    std::string LastChatLine() {
-        auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
-        std::string line;
-        if (chat != nullptr && chat->GetItemCount() > 0) {
-            chat->GetCellText(chat->GetItemCount() - 1, 0, &line);
-        }
-        return GbkToUtf8(line);
-    }
-
+    CChatSysMgr                 m_chat;  // the room's lines go through it
     CPlayerInfoMgr              m_players;
     CHouseRoomData              m_house;
     CGrowSysData                m_grow;
@@ -453,13 +447,24 @@ TEST_F(RoomGarden, PotChangesKeepTheRecordAndTheWateringLineNamesThePlant) {
     Deliver(lower);
     EXPECT_EQ(m_house.m_pots[1].stage, 1);
 
+    // The line comes in as every room line: in its colour, with the list scrolled to it.
+    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
+    ASSERT_NE(chat, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        chat->AddLine("earlier", 0);
+    }
+    chat->SetScrollOffset(0);
     MsgWriter watered(MSG_GARDEN_WATERED);
     watered.str("Ann").u8(2);
     Deliver(watered);
-    EXPECT_EQ(LastChatLine(), "Ann给植物“樱桃树”浇水，增加了1点成长度");
+    EXPECT_TRUE(ChatText().ends_with("earlierAnn给植物“樱桃树”浇水，增加了1点成长度")) << ChatText();
+    EXPECT_EQ(chat->GetRowData(chat->GetItemCount() - 1)->cells[0].colour, 0xffffff00u);
+    ASSERT_NE(chat->GetScrollBar(), nullptr);
+    EXPECT_GT(chat->GetScrollBar()->GetPosition(), 0) << "scrolled to the new line";
+    EXPECT_EQ(chat->GetScrollBar()->GetPosition(), chat->GetScrollBar()->GetMaximum());
     m_house.m_pots[1].kind = 15;
     Deliver(watered);
-    EXPECT_EQ(LastChatLine(), "Ann给植物“”浇水，增加了1点成长度") << "a type without a name";
+    EXPECT_TRUE(ChatText().ends_with("度Ann给植物“”浇水，增加了1点成长度")) << "a type without a name";
 
     MsgWriter removed(MSG_GARDEN_PLANT_REMOVED);
     removed.i32(0).u8(2).u8(0);

@@ -880,6 +880,11 @@ TEST_F(RoomPetMenu, EachKindListsItsLearnedActionsAndAClickSendsTheIndexOnce) {
         SCOPED_TRACE(std::to_string(c.kind) + " row " + std::to_string(c.row));
         Open(c.kind);
         ASSERT_TRUE(Shown("Pop_Menu"));
+        const auto* const rows = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("dongzuobody");
+        ASSERT_NE(rows, nullptr);
+        ASSERT_EQ(rows->GetItemCount(), 2);
+        EXPECT_EQ(rows->GetRowData(0)->flag, 1) << "the first row is marked";
+        EXPECT_EQ(rows->GetRowData(1)->flag, 0);
         m_state->OnMotionPopRow(c.row);
         m_state->OnMotionPopRow(c.row);  // picked twice: still one handler
         EXPECT_EQ(Buttons(), c.listed);
