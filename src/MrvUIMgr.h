@@ -206,6 +206,23 @@ public:
         }
     }
     bool IsHeldControlEnabled() const { return m_heldControlEnabled; }
+    void SetSecondHeldControl(Ctl2D::CCtlEventSink* control) { m_secondHeldControl = control; }
+    void EnableSecondHeldControl(bool enable) override {
+        m_secondHeldControlEnabled = enable;
+        if (m_secondHeldControl != nullptr) {
+            m_secondHeldControl->Enable(enable);
+        }
+    }
+    bool IsSecondHeldControlEnabled() const { return m_secondHeldControlEnabled; }
+    // The held window, when one is handed over; the flag is kept without one too.
+    void SetHeldWindow(Ctl2D::CCtlEventSink* window) { m_heldWindow = window; }
+    void ShowHeldWindow(bool show) override {
+        m_heldWindowShown = show;
+        if (m_heldWindow != nullptr) {
+            m_heldWindow->Show(show);
+        }
+    }
+    bool IsHeldWindowShown() const { return m_heldWindowShown; }
 
     void SetClickBlock(int32_t block) override { m_clickBlock = block != 0 ? 1 : 0; }
     bool IsClickBlocked() const override { return m_clickBlock != 0; }
@@ -276,6 +293,10 @@ private:
     uint32_t                                                    m_popMenuSerial = 0;
     Ctl2D::CCtlEventSink*                                       m_heldControl           = nullptr;
     bool                                                        m_heldControlEnabled    = true;
+    Ctl2D::CCtlEventSink*                                       m_secondHeldControl     = nullptr;
+    bool                                                        m_secondHeldControlEnabled = true;
+    Ctl2D::CCtlEventSink*                                       m_heldWindow            = nullptr;
+    bool                                                        m_heldWindowShown       = true;
     bool                                                        m_screenEnabledUnderBox = true;
     bool                                                        m_escapeHeard           = false;
 };

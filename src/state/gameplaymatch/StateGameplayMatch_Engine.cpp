@@ -181,6 +181,7 @@ std::unique_ptr<CNoteBoard> CStateGameplayMatch::BuildBoard(const std::string& c
     inputs.teamMode       = m_room.teamMode;
     inputs.showTime       = m_room.showTime;
     inputs.noteDirection  = direction;
+    inputs.lineFlag       = g_pGameConfig != nullptr && g_pGameConfig->m_downwardLine != 0 ? 1 : 0;
     inputs.itemNoteCount  = itemNotes;  // one item note a block, a column of the item table each
     SNoteSkinInputs skin;
     skin.keyMode       = m_room.keyMode;
