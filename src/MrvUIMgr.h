@@ -198,14 +198,20 @@ public:
     bool               IsModal() const override { return m_modal; }
     // The control the manager holds for the screen, when one is handed to it: the rooms enable
     // it while anyone is in them. The flag is kept without a control too.
-    void SetHeldControl(Ctl2D::CCtlEventSink* control) { m_heldControl = control; }
+    void SetHeldControl(Ctl2D::CCtlEventSink* control) { m_heldControl.control = control; }
     void EnableHeldControl(bool enable) override {
-        m_heldControlEnabled = enable;
-        if (m_heldControl != nullptr) {
-            m_heldControl->Enable(enable);
-        }
+        m_heldControl.Apply(enable, &Ctl2D::CCtlEventSink::Enable);
     }
-    bool IsHeldControlEnabled() const { return m_heldControlEnabled; }
+    bool IsHeldControlEnabled() const { return m_heldControl.on; }
+    void SetSecondHeldControl(Ctl2D::CCtlEventSink* control) { m_secondHeldControl.control = control; }
+    void EnableSecondHeldControl(bool enable) override {
+        m_secondHeldControl.Apply(enable, &Ctl2D::CCtlEventSink::Enable);
+    }
+    bool IsSecondHeldControlEnabled() const { return m_secondHeldControl.on; }
+    // The held window, when one is handed over; the flag is kept without one too.
+    void SetHeldWindow(Ctl2D::CCtlEventSink* window) { m_heldWindow.control = window; }
+    void ShowHeldWindow(bool show) override { m_heldWindow.Apply(show, &Ctl2D::CCtlEventSink::Show); }
+    bool IsHeldWindowShown() const { return m_heldWindow.on; }
 
     void SetClickBlock(int32_t block) override { m_clickBlock = block != 0 ? 1 : 0; }
     bool IsClickBlocked() const override { return m_clickBlock != 0; }
@@ -274,8 +280,20 @@ private:
     };
     std::vector<TakenLayout>                                    m_takenLayouts;
     uint32_t                                                    m_popMenuSerial = 0;
-    Ctl2D::CCtlEventSink*                                       m_heldControl           = nullptr;
-    bool                                                        m_heldControlEnabled    = true;
+    // A control handed to the manager and the last state asked of it (enabled or shown).
+    struct HeldSink {
+        Ctl2D::CCtlEventSink* control = nullptr;
+        bool                  on      = true;
+        void Apply(bool value, void (Ctl2D::CCtlEventSink::*op)(bool)) {
+            on = value;
+            if (control != nullptr) {
+                (control->*op)(value);
+            }
+        }
+    };
+    HeldSink                                                    m_heldControl;
+    HeldSink                                                    m_secondHeldControl;
+    HeldSink                                                    m_heldWindow;
     bool                                                        m_screenEnabledUnderBox = true;
     bool                                                        m_escapeHeard           = false;
 };

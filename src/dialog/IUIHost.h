@@ -141,6 +141,10 @@ public:
     virtual bool IsModal() const                = 0;
     // The control the manager holds for the screen: the rooms enable it while anyone is in them.
     virtual void EnableHeldControl(bool enable) = 0;
+    // A second control held the same way; the stage results switch it off with the first.
+    virtual void EnableSecondHeldControl(bool enable) = 0;
+    // The window the manager holds over the screen; the stage results hide it.
+    virtual void ShowHeldWindow(bool show) = 0;
 
     // The local time that dated screens show; tests fix it.
     virtual std::tm GetLocalTimeNow() const = 0;

@@ -170,7 +170,9 @@ public:
     std::array<uint8_t, 10> m_optionFlags{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     uint8_t                 m_extraOptionFlag = 0;
     std::array<uint8_t, 7>  m_altSevenKeys;             // the constructor sets the default layout
-    int32_t                 m_roomNoteValue       = 0;  // read by the room and the note field
+    // 1 while the chosen note direction is downward: the note field's judgement line sits at
+    // 482 instead of 484. The rooms' direction choosers set it with the direction.
+    int32_t                 m_downwardLine        = 0;
     int32_t                 m_windowedDevice      = 1;  // the render device always runs windowed
     int32_t                 m_roomStateValue      = 0;  // read by the room states and the notes
     uint8_t                 m_showLobbySelectHelp = 1;  // cleared by the server-selection state

@@ -101,6 +101,7 @@ TEST_F(StatisticStageDlgTest, TheSampleLayoutHoldsItsControlsAndTheFirstRunTells
     for (const std::string& name : names) {
         EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
     }
+    EXPECT_FALSE(m_ui.IsHeldWindowShown()) << "the results hide the held window";
     for (const char* effect : {"tranwinRank1", "tranwinRank5", "scalewin", "scalelose"}) {
         EXPECT_NE(m_ui.FindEffect(effect), nullptr) << effect;
     }
@@ -190,6 +191,12 @@ TEST_F(StatisticStageDlgTest, ButtonsSendTheChoiceAndTheAnswerDecidesLeaving) {
     last.OnSaveRecord(0, nullptr, 0);
     EXPECT_EQ(last.GetSaveReplay(), 1);
     EXPECT_FALSE(Shown("saverecord"));
+
+    // "ok" leaves with both held controls switched off.
+    last.OnOK(0, nullptr, 0);
+    EXPECT_TRUE(last.IsClosed());
+    EXPECT_FALSE(m_ui.IsHeldControlEnabled());
+    EXPECT_FALSE(m_ui.IsSecondHeldControlEnabled());
 }
 
 // Rows show rank, name and five stars (more than five show five); the reveal rolls the own

@@ -41,6 +41,7 @@ constexpr int32_t  SHOWN_STAR       = 0;
 constexpr int32_t  EMPTY_STAR       = 1;
 constexpr uint32_t TITLE_COLOUR     = 0xFF1C1C1C;
 constexpr int32_t  CENTRED          = 2;
+constexpr int32_t  STAGE_PRIZE_PICTURES = 10;  // MyGetItem0..9
 
 // The item-won marker, the seat-item marker and its picture: the layout's controls for them.
 constexpr const char* ITEM_WON_MARK  = "StageItemPic";
@@ -152,6 +153,15 @@ void CStatisticStageDlg::Create() {
     if (m_starFrames.size() < 2) {
         MRV_LOG_WARNING("%s%s holds %zu star pictures of 2", m_folder.c_str(), STAR_FRAMES,
                         m_starFrames.size());
+    }
+    // The prize pictures move with the dialog, whatever their layout says.
+    for (int32_t k = 0; k < STAGE_PRIZE_PICTURES; ++k) {
+        if (auto* const picture = layerctl::Find<Ctl2D::CCtlWindow>(FormatText("MyGetItem%d", k))) {
+            picture->m_combine |= Ctl2D::CCtlWindow::COMBINE_MATRIX;
+        }
+    }
+    if (UI() != nullptr) {
+        UI()->ShowHeldWindow(false);
     }
     m_resultTime = 0;
     layerctl::Show("stage_win", true);
@@ -354,6 +364,7 @@ void CStatisticStageDlg::OnOK(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     if (UI() != nullptr) {
         UI()->FadeOut(FADE_MS);
         UI()->EnableHeldControl(false);
+        UI()->EnableSecondHeldControl(false);
     }
     MarkClosed();
 }

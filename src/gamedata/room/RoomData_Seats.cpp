@@ -162,13 +162,15 @@ void RoomReadPet(CMsg& msg, CAvatarInfo& pet) {
     msg >> pet.name;
     pet.kind = RoomRead<int32_t>(msg);
     msg >> pet.expiryText;
-    pet.level  = RoomRead<uint8_t>(msg);
-    pet.value5 = RoomRead<uint8_t>(msg);
-    pet.experience  = RoomRead<int32_t>(msg);
-    pet.hunger = RoomRead<int16_t>(msg);
-    pet.mood   = RoomRead<int16_t>(msg);
-    pet.vigour      = RoomRead<int16_t>(msg);
-    pet.expiredFlag = RoomRead<uint8_t>(msg);
+    // The profile's pet order without its id and tail: shown, level, experience, the three
+    // stats, growth stage.
+    pet.state      = RoomRead<uint8_t>(msg);
+    pet.level      = RoomRead<uint8_t>(msg);
+    pet.experience = RoomRead<int32_t>(msg);
+    pet.hunger     = RoomRead<int16_t>(msg);
+    pet.mood       = RoomRead<int16_t>(msg);
+    pet.vigour     = RoomRead<int16_t>(msg);
+    pet.stage      = RoomRead<uint8_t>(msg);
     for (const int slot : kPetWireSlots) {
         pet.items[slot] = RoomRead<int32_t>(msg);
     }

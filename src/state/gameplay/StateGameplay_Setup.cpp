@@ -153,6 +153,7 @@ SNoteRoomInputs PlayNoteInputsOf(const PlayStateRoom& room, const PlaySelectors&
     // The settings' place as the state left it for this song (centred in the new-lean room, left
     // in the rounds), the same the play screen's frames follow.
     inputs.padPosition = g_pGameConfig != nullptr ? g_pGameConfig->GetNotePadPos() : 0;
+    inputs.lineFlag    = g_pGameConfig != nullptr && g_pGameConfig->m_downwardLine != 0 ? 1 : 0;
     return inputs;
 }
 

@@ -194,7 +194,8 @@ std::unique_ptr<CNoteBoard> CStateGameplayMatch::BuildBoard(const std::string& c
                                                             uint8_t        itemNotes) {
     const uint8_t direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
     const uint8_t pad       = g_pGameConfig != nullptr ? g_pGameConfig->GetNotePadPos() : 0;
-    const SNoteRoomInputs inputs = MatchNoteInputs(m_room, direction, pad, itemNotes);
+    SNoteRoomInputs inputs  = MatchNoteInputs(m_room, direction, pad, itemNotes);
+    inputs.lineFlag = g_pGameConfig != nullptr && g_pGameConfig->m_downwardLine != 0 ? 1 : 0;
     SNoteSkinInputs skin;
     skin.keyMode       = m_room.keyMode;
     skin.teamMode      = m_room.teamMode;

@@ -325,7 +325,7 @@ private:
     void OnWalkAck(CMsg& msg);  // 4034
     void ApplyWalk(int32_t seat);
     void StartWalk(int32_t direction);
-    void StopWalk();
+    bool StopWalk();  // true when a stop was reported
     void UpdateWalk();
     void UpdateSpectatorCamera();
     void ApplySpectatorCamera();
@@ -369,6 +369,10 @@ private:
     uint8_t  m_stageNoticeStep  = 0;
     uint32_t m_enterServerTime  = 0;
     int32_t  m_walkDir          = -1;
+    // A press waiting to become a walk: none, one that found the figure standing, one that
+    // stopped its walk.
+    static constexpr uint8_t WALK_PRESS_STANDING = 1;
+    static constexpr uint8_t WALK_PRESS_STOPPED  = 2;
     uint8_t  m_walkKeyHeld      = 0;
     uint8_t  m_camMoving        = 0;
     int32_t  m_camDir           = 0;

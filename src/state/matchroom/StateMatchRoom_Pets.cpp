@@ -43,6 +43,7 @@ namespace {
 
 constexpr const char* MOTION_LAYOUT      = "Room\\motionpop.xml";
 constexpr int32_t     NO_PET             = -1;
+constexpr uint8_t     PET_OUT            = 1;  // the pet record's shown byte
 constexpr uint8_t     NO_PET_BYTES       = 0xFF;
 constexpr uint32_t    MOTION_TEXT_COLOUR = 0xFF00223A;
 constexpr int32_t     MOTION_EDGE_STYLE  = 2;  // the list's edge, in its text colour
@@ -149,9 +150,9 @@ void CStateMatchRoom::OnSeatPetAck(CMsg& msg) {
     if (player == nullptr) {
         return;
     }
-    // The byte after the pet's names is the record's pet level (the figure's growth); the pet
-    // the server names for a seat is the one that walks with it.
-    RefreshPet(seat, petId != NO_PET);
+    // A pet the server names walks with the figure only when it is out.
+    const CAvatarInfo* const pet = player->GetCarriedPet();
+    RefreshPet(seat, petId != NO_PET && pet != nullptr && pet->state == PET_OUT);
 }
 
 void CStateMatchRoom::OnSeatPetStatsAck(CMsg& msg) {

@@ -111,8 +111,9 @@ void CStateMatchRoom::BindSocialControls() {
             room->OnNoteStyleButton(sender);
         });
     }
-    // A chat row keeps its sender: a click on it starts a whisper to that player.
-    for (const char* name : {"ChatList", "FriendChatList", "FamilyChatList"}) {
+    // A chat row keeps its sender: a click on it starts a whisper to that player. The family's
+    // lines are whispered from the channel list, where they stand too.
+    for (const char* name : {"ChatList", "FriendChatList"}) {
         if (auto* const rows = dynamic_cast<Ctl2D::CCtlListCtrl*>(Find(name))) {
             rows->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
                 [alive, rows](Ctl2D::CCtlEventSink*, int32_t row) {

@@ -394,6 +394,7 @@ void CStateMatchRoom::OnNoteDirectionChosen(int32_t index) {
     }
     if (g_pGameConfig != nullptr) {
         g_pGameConfig->SetNoteDirection(static_cast<uint8_t>(index));
+        g_pGameConfig->m_downwardLine = index == 2 ? 1 : 0;
     }
     SetLabelText("CurChose", Gbk(MATCH_DIRECTION_TEXTS[index]));
     Show("chose_list", false);

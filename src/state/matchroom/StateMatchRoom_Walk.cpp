@@ -89,8 +89,9 @@ void CStateMatchRoom::OnArrowKeyDown(int32_t key) {
     if (!ChatTyping() && direction >= 0) {
         if (g_pRoomData->m_ownSeat < PLAY_SEATS) {
             m_walkDir = direction;
-            StopWalk();
-            m_walkKeyHeld = 1;
+            // A press that stopped a walk has reported its stop; one from standing does so when
+            // the walk starts.
+            m_walkKeyHeld = StopWalk() ? WALK_PRESS_STOPPED : WALK_PRESS_STANDING;
         } else if (g_pRoomData->m_ownSeat < SEATS) {
             m_camDir = direction;
             if (m_camMoving == 0) {
@@ -127,15 +128,15 @@ void CStateMatchRoom::StartWalk(int32_t direction) {
     StartOwnRoomWalk(*m_myAvatar, direction, RoomWalkSend::WithFrame);
 }
 
-void CStateMatchRoom::StopWalk() {
+bool CStateMatchRoom::StopWalk() {
     if (g_pRoomData == nullptr || g_pRoomData->m_ownSeat >= PLAY_SEATS || m_myAvatar == nullptr) {
-        return;
+        return false;
     }
-    StopOwnRoomWalk(*m_myAvatar, RoomWalkSend::WithFrame);
+    return StopOwnRoomWalk(*m_myAvatar, RoomWalkSend::WithFrame);
 }
 
-// A new press becomes a walk in the next frame: the figure stops where it is (reported once,
-// when it walked) and starts the new way.
+// A new press becomes a walk in the next frame: the figure stops where it is (reported once a
+// press) and starts the new way.
 void CStateMatchRoom::UpdateWalk() {
     if (m_myAvatar == nullptr) {
         return;
@@ -149,6 +150,14 @@ void CStateMatchRoom::UpdateWalk() {
     }
     if (m_walkKeyHeld == 0) {
         return;
+    }
+    // Every press is a stop with the old direction, then a start the new way: the others replay
+    // the turn from the point where it was made.
+    if (m_walkKeyHeld == WALK_PRESS_STANDING && g_pRoomData != nullptr &&
+        g_pRoomData->m_ownSeat < PLAY_SEATS) {
+        const Vec3 at = m_myAvatar->position;
+        m_myAvatar->StopWalkAt(&at);
+        SendRoomWalk(m_myAvatar->direction, 1, m_myAvatar->position, RoomWalkSend::WithFrame);
     }
     m_walkKeyHeld = 0;
     StopWalk();

@@ -959,6 +959,22 @@ TEST(PlayExit, TheNoteFieldPlaysWhereTheKindWantsItAndTheExitGivesThePlayersPlac
     }
 }
 
+// The rooms' downward choice moves the note field's judgement line up to 482.
+TEST(PlayNotes, TheSettingsDownwardLineMovesTheJudgementLine) {
+    CGameConfig config;
+    for (const int32_t downward : {0, 1}) {
+        SCOPED_TRACE(downward);
+        config.m_downwardLine = downward;
+        CStateGameplay                       play(SoloRoom());
+        std::unique_ptr<CNoteSoundMgrOutput> sound;
+        auto board = MakePlayBoard(PlayNoteInputsOf(play.GetRoom(), play.GetSelectors()),
+                                   SNoteSkinInputs{}, 1, sound);
+        board->GetNote()->ResetPlayState();
+        EXPECT_EQ(board->GetNote()->GetJudgementLineY(), downward != 0 ? 482 : 484);
+        play.Exit();
+    }
+}
+
 // A song is no entrance into the room: the hall's announcement is disarmed as the song starts.
 // The blur knows it is in a song until the exit, and the exit leaves the next state no pop-up of
 // the song's.

@@ -80,6 +80,46 @@ TEST_F(MatchRoomFigures, ASpectatorsPetStaysHiddenAndAPlayersWalksWithHim) {
     EXPECT_TRUE(played->GetRenderPart().m_visible);
 }
 
+// 3032 through the room record and the room: the figure walks with the named pet only while
+// the record says it is out; -1 takes it away and keeps the record.
+TEST_F(MatchRoomFigures, ASeatsNamedPetWalksWithItsFigureOnlyWhenItIsOut) {
+    Enter();
+    const auto pet = [this](int32_t id, uint8_t shown) {
+        MsgWriter msg(MSG_ROOM_PET);
+        msg.u8(0).i32(id);
+        if (id != -1) {
+            // name, kind, second name, shown, level, experience, three stats, growth stage
+            msg.str("Bun").i32(1000120).str("").u8(shown).u8(3).i32(40).i16(5).i16(6).i16(7).u8(2);
+            for (int k = 0; k < 13; ++k) {
+                msg.i32(0x7FFFFFFF);
+            }
+        }
+        CMsg m = msg.Get();
+        m.Clear();
+        ASSERT_TRUE(m_room.OnMsg(m));
+        Deliver(std::move(m));
+    };
+    const CRoomAvatar* const figure = m_state->GetSeatAvatar(0);
+    ASSERT_NE(figure, nullptr);
+    pet(501, 1);
+    const CAvatarInfo* const record = m_seats[0].GetCarriedPet();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->state, 1);
+    EXPECT_EQ(record->level, 3);
+    EXPECT_EQ(record->experience, 40);
+    EXPECT_EQ(record->stage, 2);
+    EXPECT_NE(figure->GetPetModel(), nullptr) << "an out pet walks with its figure";
+    pet(502, 0);
+    ASSERT_NE(m_seats[0].GetCarriedPet(), nullptr);
+    EXPECT_EQ(m_seats[0].GetCarriedPet()->state, 0);
+    EXPECT_EQ(figure->GetPetModel(), nullptr) << "a pet at home does not";
+    pet(501, 1);
+    ASSERT_NE(figure->GetPetModel(), nullptr);
+    pet(-1, 0);
+    EXPECT_EQ(figure->GetPetModel(), nullptr);
+    EXPECT_NE(m_seats[0].GetPet(0), nullptr) << "the first pet record stays";
+}
+
 // A new pet starts a rest motion on its owner: the special stance's own in the match room, the
 // plain one in the stage room.
 TEST_F(MatchRoomFigures, ANewPetKeepsTheSpecialStanceInTheMatchRoom) {

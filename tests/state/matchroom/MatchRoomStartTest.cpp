@@ -324,11 +324,13 @@ TEST_F(MatchRoomStart, SpeedArrowsAndDirectionStayWithThePlayer) {
     }
     Click("chose_list_2");
     EXPECT_EQ(m_config.GetNoteDirection(), 2);
+    EXPECT_EQ(m_config.m_downwardLine, 1) << "the downward notes' judgement line";
     EXPECT_EQ(Text("CurChose"), "向下");
     EXPECT_FALSE(Shown("chose_list"));
     Click("chose");
     Click("chose_list_1");
     EXPECT_EQ(m_config.GetNoteDirection(), 1);
+    EXPECT_EQ(m_config.m_downwardLine, 0);
     EXPECT_EQ(Text("CurChose"), "倾斜");
     EXPECT_TRUE(m_net->sent.empty()) << "kept for play, never sent";
 }

@@ -147,6 +147,15 @@ TEST_F(MatchRoomView, AClickOnAChatLineWhispersToItsSender) {
     }
     list->m_onRowClick.Invoke(list, 0);
     EXPECT_EQ(editText(), "[p0] ");
+
+    // The family's list whispers nobody; its lines stand in the channel list as well.
+    edit->GetTextEngine()->SetText("");
+    m_chat.OnMsg(MsgWriter(MSG_FAMILY_CHAT_LINE).str("").str(Gbk("p0")).str(Gbk("家里话")).Get());
+    auto* const family = m_ui.FindControlAs<Ctl2D::CCtlTextList>("FamilyChatList");
+    ASSERT_NE(family, nullptr);
+    ASSERT_EQ(family->GetItemCount(), 1);
+    family->m_onRowClick.Invoke(family, 0);
+    EXPECT_EQ(editText(), "");
 }
 
 TEST_F(MatchRoomView, NameTagsAreDrawnFartherFirst) {

@@ -712,11 +712,12 @@ TEST_F(MatchRoom, EachRoomSoundsItsWayOut) {
     }
 }
 
-TEST_F(MatchRoom, WalkingReportsOneStopAndOneStartPerChange) {
+TEST_F(MatchRoom, WalkingReportsOneStopAndOneStartPerPress) {
     Enter();
     Step();
     CRoomAvatar* const own = m_state->GetSeatAvatar(1);
     ASSERT_NE(own, nullptr);
+    const auto facing = static_cast<uint8_t>(own->direction);
     const auto walks = [this] {
         std::vector<std::pair<uint8_t, uint8_t>> out;
         for (size_t k = 0; k < m_net->sent.size(); ++k) {
@@ -733,7 +734,8 @@ TEST_F(MatchRoom, WalkingReportsOneStopAndOneStartPerChange) {
     m_net->flags.clear();
     m_state->OnArrowKeyDown(KC_UP);
     Step();
-    EXPECT_EQ(walks(), (std::vector<std::pair<uint8_t, uint8_t>>{{0, 0}}));
+    EXPECT_EQ(walks(), (std::vector<std::pair<uint8_t, uint8_t>>{{facing, 1}, {0, 0}}))
+        << "a press from standing stops the figure where it stands first";
     Step();
     m_net->sent.clear();
     m_net->flags.clear();

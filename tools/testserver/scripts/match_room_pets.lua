@@ -10,7 +10,7 @@ expect(MSG.ROOM_SEATS_BUILT, function(m) m:done() end)
 expect(MSG.MATCH_COUNTDOWN_REQUEST, function(m) m:done() end)
 
 send(MSG.ROOM_PET, function(w)
-  w:byte(0):int(501):string("Bun"):int(1000121):string(""):byte(0):byte(0)
+  w:byte(0):int(501):string("Bun"):int(1000121):string(""):byte(1):byte(0)  -- out, level 0
   w:int(0):short(5):short(6):short(7):byte(0)
   for _ = 1, 13 do w:int(2147483647) end
 end)

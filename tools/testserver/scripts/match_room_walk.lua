@@ -1,4 +1,5 @@
--- Walking in a match room, after the entry: the player walks up (4033 start), turns right
+-- Walking in a match room, after the entry: the player walks up (4033 stop where the figure
+-- stands, facing as it stood, then start up), turns right
 -- (4033 stop up, start right) and stops (4033 stop right), each with the figure's place and
 -- the send flag 0; the room passes Ann's walk on (4034 start, then stop), a walk to a place
 -- that is not a number (NaN) and a short walk, which change nothing.
@@ -15,6 +16,7 @@ local function walk(direction, state)
     m:done()
   end)
 end
+walk(nil, 1)
 walk(0, 0)
 walk(0, 1)
 walk(3, 0)

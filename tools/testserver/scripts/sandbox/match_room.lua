@@ -8,11 +8,12 @@
 -- The match starts (4041) when the room's countdown runs out, or at once when the player, as
 -- the room's master, presses start (4010, 4012 or 4037 in a match room's own forms).
 --
--- A while after the room stands, 阿强 puts on wings (3024) and takes a new title (3047).
+-- A while after the room stands, 阿强 puts on wings (3024) and takes a new title (3047), and
+-- 小美 takes her pet out (3032).
 --
 -- params: match_walk_ms milliseconds between a walker's turns (default 1500; 0: they stand)
 --         match_outfit_ms milliseconds from the room's figures to 阿强's new outfit and title
---                         (default 8000; 0: never)
+--                         and 小美's pet (default 8000; 0: never)
 --         match_start_ms milliseconds from the room's countdown request to the match start
 --                        (default 60000, as the countdown; 0: the match never starts)
 --         match_rush_ms milliseconds the third and fourth rounds, and the second once begun, are
@@ -24,6 +25,7 @@ local MATCH_WALK_MS = tonumber(params.match_walk_ms) or 1500
 local MATCH_START_MS = tonumber(params.match_start_ms) or 60000
 local MATCH_OUTFIT_MS = tonumber(params.match_outfit_ms) or 8000
 local MATCH_NEW_TITLE = 3
+local MATCH_PET_KIND = 1000006  -- the sample player's own kind of pet
 local MATCH_WALKERS = {
   {seat = 1, name = gbk("阿强"), male = 1, x = -90, z = -20},
   {seat = 2, name = gbk("小美"), male = 0, x = 20, z = -10},
@@ -83,6 +85,12 @@ function match_room_built()
         w:int(1):int(21023)  -- wings
       end)
       send(MSG.ROOM_TITLE_CHANGED, {"string", changer.name, "byte", MATCH_NEW_TITLE})
+      -- 小美 takes her pet out (shown 1, level 1, growth stage 0, nothing worn).
+      send(MSG.ROOM_PET, function(w)
+        w:byte(MATCH_WALKERS[2].seat):int(21):string(gbk("豆豆")):int(MATCH_PET_KIND):string("")
+        w:byte(1):byte(1):int(0):short(60):short(70):short(50):byte(0)
+        for _ = 1, 13 do w:int(2147483647) end
+      end)
     end)
   end
   if MATCH_WALK_MS <= 0 then return end
