@@ -17,6 +17,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTextList.h"
+#include "2DControl/CtlWindow.h"
 #include "dialog/ChatListView.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
@@ -227,6 +228,14 @@ void CStateMatchLobby::BindControls() {
     if (auto* const first = Find<Ctl2D::CCtl3StateButton>(MATCH_CHAT_TABS[0])) {
         first->SetChecked(true);
     }
+    for (const char* name : {"win3", "win1"}) {
+        if (Ctl2D::CCtlEventSink* const window = Find(name)) {
+            window->m_onLButtonDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
+                [this](Ctl2D::CCtlEventSink* sender, int32_t, int32_t) {
+                    OnWindowMouseDown(sender);
+                }));
+        }
+    }
     BindUserLists();
     ShowEnable("NotesButtonFlash", false);
     Show("PartnerButton", kind == CHANNEL_KIND_PARTNER);
@@ -288,6 +297,21 @@ void CStateMatchLobby::BindControls() {
 }
 
 // One chat list shows at a time, the one of the checked tab.
+void CStateMatchLobby::OnWindowMouseDown(Ctl2D::CCtlEventSink* sender) {
+    // The pressed panel is the active one, the other gives the mark up.
+    auto* const players = Find<Ctl2D::CCtlWindow>("win1");
+    auto* const side    = Find<Ctl2D::CCtlWindow>("win3");
+    if (sender == nullptr || (sender != players && sender != side)) {
+        return;
+    }
+    if (players != nullptr) {
+        players->SetActive(sender == players);
+    }
+    if (side != nullptr) {
+        side->SetActive(sender == side);
+    }
+}
+
 void CStateMatchLobby::OnChatTabClick(int32_t tab) {
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(MATCH_CHAT_TABS)); ++i) {
         if (auto* const button = Find<Ctl2D::CCtl3StateButton>(MATCH_CHAT_TABS[i])) {

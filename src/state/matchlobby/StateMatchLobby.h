@@ -199,6 +199,7 @@ private:
     relations::RelationLists Relations();
     void Whisper(const std::string& name);
     void OnChatLineClick(Ctl2D::CCtlEventSink* sender, int32_t row);
+    void OnWindowMouseDown(Ctl2D::CCtlEventSink* sender);  // "win1" or "win3" takes the mark
     Ctl2D::CCtlReportList* ShownList() const;
     void                   AskBlacklist(bool add);
 

@@ -15,10 +15,12 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
+#include "2DControl/CtlWindow.h"
 #include "MsgWriter.h"
 #include "RoomListMessages.h"
 #include "StateMgr.h"
 #include "StateScreenFixture.h"
+#include "UITestSupport.h"
 #include "dialog/DialogBase.h"
 #include "dialog/PlayerListCells.h"
 #include "dialog/item/ItemDlg.h"
@@ -506,6 +508,30 @@ TEST_F(MatchLobby, TheChatModeButtonsShowTheirLists) {
         Click(tabs[tab]);
         EXPECT_EQ(shownList(), lists[tab]);
     }
+}
+
+// A press on the players' panel or the side panel makes it the active one.
+TEST_F(MatchLobby, APressedPanelTakesTheActiveMarkFromTheOther) {
+    Enter(CHANNEL_KIND_MATCH);
+    auto* const players = m_ui.FindControlAs<Ctl2D::CCtlWindow>("win1");
+    auto* const side    = m_ui.FindControlAs<Ctl2D::CCtlWindow>("win3");
+    ASSERT_TRUE(players != nullptr && side != nullptr);
+    // The fixture has no pictures: the panels take the size their backgrounds would give.
+    players->m_sizeRect = {0, 0, 470, 500};
+    side->m_sizeRect    = {0, 0, 300, 500};
+    const auto press = [this](Ctl2D::CCtlWindow* window) {
+        float xy[2] = {0, 0};
+        window->GetScreenPos(xy);
+        const int32_t x = static_cast<int32_t>(xy[0]) + 2, y = static_cast<int32_t>(xy[1]) + 2;
+        m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_DOWN, x, y));
+        m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_UP, x, y));
+    };
+    press(side);
+    EXPECT_TRUE(side->IsActive());
+    EXPECT_FALSE(players->IsActive());
+    press(players);
+    EXPECT_TRUE(players->IsActive());
+    EXPECT_FALSE(side->IsActive());
 }
 
 // Leaving takes the call pop-up with its pictures.
