@@ -154,8 +154,28 @@ void CStateRoom::OnOwnItemsAck(CMsg&) {
             AskNewMail();
         }
     }
+    ShowSeatItemBadges();
+    if (g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_MONSTER_HUNT) {
+        KeepOwnedCatchBall();
+    }
     RefreshHuntPanel();
     RedressOwnSeat();
+}
+
+// A ball the new list no longer holds is put down; with none in hand the first owned one is
+// taken, so the hunter never walks in with a ball it lacks nor empty-handed by accident.
+void CStateRoom::KeepOwnedCatchBall() {
+    if (g_pMonsterHuntMgr == nullptr) {
+        return;
+    }
+    CMonsterHuntMgr& hunt = *g_pMonsterHuntMgr;
+    const int32_t    ball = hunt.GetSelectedBall();
+    if (ball >= 0 && ball < CMonsterHuntMgr::CATCH_BALLS && hunt.GetOwnedBalls()[ball] == 0) {
+        hunt.SelectBall(-1);
+    }
+    if (hunt.GetSelectedBall() < 0) {
+        hunt.SelectBall(hunt.FirstOwnedBall());
+    }
 }
 
 // The question waits in line, and a start the player has asked for goes first: once one is under

@@ -14,6 +14,7 @@
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "gamedata/room/ChannelList.h"
@@ -690,6 +691,12 @@ void CStateLobbySel::EnterChannel() {
     const uint16_t number = channel->channelIndex;
     enter.WriteData(&serverId, 2).WriteData(&number, 2);
     SelectionSend(enter);
+    if (g_pFamilyMgr != nullptr) {
+        CFamilyMgr& family          = *g_pFamilyMgr;
+        family.m_lastChannelChanged = family.m_lastServer != serverId || family.m_lastChannel != number ? 1 : 0;
+        family.m_lastServer         = serverId;
+        family.m_lastChannel        = number;
+    }
     m_entryPending = 1;
     SelectionEnableScreen(false);
 }

@@ -17,6 +17,7 @@
 #include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "state/teaching/StateTeaching.h"
@@ -235,6 +236,27 @@ TEST_F(StateLobbySel, OneEntryWhilePendingAndATakenChannelLeavesForTheHall) {
     }
     EXPECT_FALSE(m_sel->IsLeaving());
     EXPECT_EQ(m_states.GetRequestedId(), STATE_COMMUNITY_HALL) << "the hall is asked for";
+}
+
+// The family manager keeps the channel last asked for; only a move to another channel marks it,
+// which keeps the lobby's friend list from rebuilding a family list the new channel will send.
+TEST_F(StateLobbySel, EachEntryTellsTheFamilyManagerWhetherTheChannelChanged) {
+    CFamilyMgr family;
+    Enter();
+    Serve(THREE_CHANNELS);
+    struct Case {
+        int32_t channel;
+        uint8_t changed;
+    };
+    const Case CASES[] = {{0, 0}, {1, 1}, {1, 0}, {2, 1}};  // server 0 channel 0 is the start pair
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.channel);
+        m_sel->ChooseChannel(c.channel);
+        m_sel->EnterChannel();
+        EXPECT_EQ(family.m_lastChannelChanged, c.changed);
+        EXPECT_EQ(family.m_lastChannel, static_cast<uint32_t>(c.channel));
+        Deliver(EntryReply(-3, -3));  // refused: the next entry may be asked
+    }
 }
 
 TEST_F(StateLobbySel, RefusedEntriesShowTheirReason) {
