@@ -163,18 +163,23 @@ void CStateRoom::OnOwnItemsAck(CMsg&) {
 }
 
 // A ball the new list no longer holds is put down; with none in hand the first owned one is
-// taken, so the hunter never walks in with a ball it lacks nor empty-handed by accident.
+// taken, so the hunter never walks in with a ball it lacks nor empty-handed by accident. The
+// server hears of a changed hand, as of one the arrows change: it equips the ball for the song.
 void CStateRoom::KeepOwnedCatchBall() {
     if (g_pMonsterHuntMgr == nullptr) {
         return;
     }
-    CMonsterHuntMgr& hunt = *g_pMonsterHuntMgr;
-    const int32_t    ball = hunt.GetSelectedBall();
+    CMonsterHuntMgr& hunt   = *g_pMonsterHuntMgr;
+    const int32_t    before = hunt.GetSelectedBall();
+    int32_t          ball   = before;
     if (ball >= 0 && ball < CMonsterHuntMgr::CATCH_BALLS && hunt.GetOwnedBalls()[ball] == 0) {
-        hunt.SelectBall(-1);
+        ball = -1;
     }
-    if (hunt.GetSelectedBall() < 0) {
-        hunt.SelectBall(hunt.FirstOwnedBall());
+    if (ball < 0) {
+        ball = hunt.FirstOwnedBall();
+    }
+    if (ball != before) {
+        hunt.ChooseCatchBall(ball);
     }
 }
 

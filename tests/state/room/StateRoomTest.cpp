@@ -1587,9 +1587,25 @@ TEST_F(StateRoomNotices, InAHuntRoomTheOwnItemListKeepsOnlyAnOwnedBallInHand) {
         for (const int32_t code : c.owned) {
             items.emplace_back(code, 1);
         }
+        m_net->sent.clear();
         DeliverOwnItems(0, items);
         EXPECT_EQ(hunt.GetSelectedBall(), c.after);
         EXPECT_EQ(m_ui.FindControl("lbl_catchball")->IsShownFlag(), c.after >= 0);
+        // A changed hand is told with the ball's code (101034 - ball), an empty one as none.
+        std::vector<uint32_t> told;
+        for (CMsg msg : m_net->sent) {
+            if (msg.GetID() == MSG_CATCH_BALL_CHOICE) {
+                uint32_t code = 0;
+                msg.ReadData(&code, 4);
+                told.push_back(code);
+            }
+        }
+        if (c.after == c.before) {
+            EXPECT_TRUE(told.empty());
+        } else {
+            EXPECT_EQ(told, std::vector<uint32_t>{c.after < 0 ? uint32_t{ITEM_CODE_EMPTY}
+                                                              : uint32_t(101034 - c.after)});
+        }
     }
     m_room.m_roomKind = ROOM_KIND_NORMAL;
     hunt.SelectBall(-1);
