@@ -573,6 +573,39 @@ TEST_F(RoomHouseFigures, ARebuiltBabyStandsInTheSceneAndItsParentPlaysACategory0
     EXPECT_EQ(RootChildren(), before);
 }
 
+// After a song the snapshot's value of each dancer sets its baby's motion: odd cheers (action 3),
+// even hangs its head (action 4), 0 leaves the baby as the rebuilt figure placed it.
+TEST_F(RoomHouseFigures, TheSnapshotsValueSetsEachBabysCheerOrSorrow) {
+    m_room.m_houseRoom = 0;
+    auto baby          = std::make_unique<CAvatarLook>();
+    baby->kind         = 1100000;
+    m_ann.babyId       = 42;
+    m_ann.SetBaby(std::move(baby));
+    const struct {
+        int32_t value;
+        int32_t action;  // -1: not the cheer nor the sorrow
+    } cases[] = {{1, 3}, {7, 3}, {2, 4}, {-4, 4}, {0, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Enter();
+        m_ann.seatValueI = c.value;
+        CMsg snapshot(MSG_ROOM_SNAPSHOT);  // the record has read it
+        m_state->OnMessage(snapshot);
+        const CAvatarModel* const model = Avatar(0).GetBabyModel();
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->GetHierarchy(), nullptr);
+        const CMotionResource* const playing = model->GetHierarchy()->GetMotionPlayer()->GetMotion();
+        for (const int32_t action : {3, 4}) {
+            bool inList = false;
+            for (uint32_t i = 0; i < 8; ++i) {
+                inList = inList || (playing != nullptr && m_motions.GetBabyMotion(action, 1100000, i) == playing);
+            }
+            EXPECT_EQ(inList, action == c.action) << "action " << action;
+        }
+        m_state.reset();
+    }
+}
+
 // Ann is a miniature player: half size while her figure is free, full size while an
 // interaction holds it, kept during a transformation and half size again when it ends.
 TEST_F(RoomHouseFigures, AMiniatureFigureIsHalfSizeOnlyWhileNothingHoldsIt) {
