@@ -14,6 +14,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "MsgWriter.h"
+#include "OwnItemMessages.h"
 #include "SharedHouseRoom.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
@@ -23,6 +24,7 @@
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "gamedata/house/HouseRoomData.h"
+#include "gamedata/item/MyItemList.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/InterMotionTable.h"
@@ -602,6 +604,35 @@ TEST_F(RoomHouseFigures, TheSnapshotsValueSetsEachBabysCheerOrSorrow) {
             }
             EXPECT_EQ(inList, action == c.action) << "action " << action;
         }
+        m_state.reset();
+    }
+}
+
+// The own item list re-dresses the own figure, which then rests as a new outfit does: in the
+// shine of flag 0 (category 45), else at ease (21).
+TEST_F(RoomHouseFigures, TheOwnItemListLetsTheOwnFigureRestInItsNewOutfit) {
+    m_room.m_houseRoom = 0;
+    m_local->formByte  = 255;
+    CMyItemList items;
+    for (const auto& [shine, category] : {std::pair{uint8_t{0}, 21}, std::pair{uint8_t{1}, 45}}) {
+        SCOPED_TRACE(category);
+        m_local->specialFlags[0] = shine;  // as the seat record left it
+        Enter();
+        CMsg list = OwnItemListEnd(0, {});
+        list.Clear();
+        items.OnMsg(list);
+        Deliver(list);
+        const CAvatarModel* const figure = Avatar(1).GetModel();
+        ASSERT_NE(figure, nullptr);
+        ASSERT_NE(figure->GetHierarchy(), nullptr);
+        const CMotionResource* const playing = figure->GetHierarchy()->GetMotionPlayer()->GetMotion();
+        bool                         inCategory = false;
+        for (uint32_t i = 0; i < 16; ++i) {
+            inCategory = inCategory || (playing != nullptr &&
+                                        m_motions.GetMotion(category, i, m_local->gender != 0) == playing);
+        }
+        EXPECT_TRUE(inCategory);
+        EXPECT_EQ(Avatar(1).modeFlags[0], shine) << "the shine reaches the figure's flags";
         m_state.reset();
     }
 }
