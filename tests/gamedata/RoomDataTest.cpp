@@ -198,6 +198,8 @@ TEST_F(RoomDataTest, StartsEmptyWithItsStartValues) {
     EXPECT_EQ(m_room.m_keyboard, 1);
     EXPECT_EQ(m_room.m_live, 1);
     EXPECT_EQ(m_room.m_roomNumber, ROOM_NONE);
+    // Before a beat battle gives them, the six seat bytes name no seat.
+    EXPECT_EQ(m_room.m_sixSeatBytes, (std::array<uint8_t, ROOM_PLAY_SEATS>{255, 255, 255, 255, 255, 255}));
     EXPECT_EQ(g_pRoomData, &m_room);
 }
 

@@ -882,17 +882,17 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
 
 TEST_F(PlayHuntWalk, TheRoomsArrowsChooseTheSandboxsBallWhichTheHunterCarriesIntoTheSong) {
     // The sandbox's player owns two catch balls and wears the first hunting card: in the hunt
-    // room the card is open and the room has taken the first ball (101034); the next arrow
-    // chooses the other ball and the previous one the first again, the server's reply shows
-    // five left, and the song's hunter holds that ball's weapon.
+    // room the card is open and the room puts the first ball (101034) in hand, told to the
+    // server, whose reply shows five left; the next arrow goes on to the other ball (101032), the
+    // previous one back, and the song's hunter holds that ball's weapon.
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = QuietWalkParams({{"room_kind", "2"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Leg { Arrow, Back, Reply, Start };
+    enum class Leg { InHand, Next, Start };
     enum class Step { Approach, Playing, Done };
     CSongApproach approach;
-    Leg           leg       = Leg::Arrow;
+    Leg           leg       = Leg::InHand;
     Step          step      = Step::Approach;
     const auto    countText = [] {
         const auto* const count =
@@ -901,36 +901,29 @@ TEST_F(PlayHuntWalk, TheRoomsArrowsChooseTheSandboxsBallWhichTheHunterCarriesInt
     };
     approach.SetRoomStep([&](int settled) {
         switch (leg) {
-            case Leg::Arrow: {
+            case Leg::InHand: {
                 const Ctl2D::CCtlEventSink* const panel = g_pMrvUIMgr->FindControl("HunterPanel");
-                if (settled <= 2 || panel == nullptr || !panel->IsShownFlag()) {
+                if (settled <= 2 || panel == nullptr || !panel->IsShownFlag() ||
+                    countText() != "x5") {
                     return false;
                 }
                 EXPECT_TRUE(g_pMonsterHuntMgr->HasAnyBall()) << "the bag's balls";
                 EXPECT_TRUE(g_pMrvUIMgr->FindControl("lbl_huntcard_open0")->IsShownFlag());
-                EXPECT_EQ(g_pMonsterHuntMgr->GetSelectedBall(), 0) << "the room's first ball";
+                EXPECT_EQ(g_pMonsterHuntMgr->GetSelectedBall(), 0) << "the first owned ball";
+                EXPECT_TRUE(g_pMrvUIMgr->FindControl("lbl_catchball")->IsShownFlag());
                 ClickControl("btn_catchball_next");
-                leg = Leg::Back;
+                leg = Leg::Next;
                 return false;
             }
-            case Leg::Back:
+            case Leg::Next:
                 if (g_pMonsterHuntMgr->GetSelectedBall() != 2) {
-                    return false;  // the other ball, once the click is in
+                    return false;  // the other owned ball, once the click is in
                 }
                 ClickControl("btn_catchball_prev");
-                leg = Leg::Reply;
-                return false;
-            case Leg::Reply: {
-                // Chosen, the ball shows 0 left until the server's reply names its five.
-                if (g_pMonsterHuntMgr->GetSelectedBall() != 0 || countText() != "x5") {
-                    return false;
-                }
-                EXPECT_EQ(g_pMonsterHuntMgr->GetSelectedBall(), 0);
-                EXPECT_TRUE(g_pMrvUIMgr->FindControl("lbl_catchball")->IsShownFlag());
                 leg = Leg::Start;
-                return true;
-            }
+                return false;
             case Leg::Start:
+                EXPECT_EQ(g_pMonsterHuntMgr->GetSelectedBall(), 0);
                 return true;
         }
         return false;
@@ -964,7 +957,11 @@ TEST_F(PlayHuntWalk, TheRoomsArrowsChooseTheSandboxsBallWhichTheHunterCarriesInt
         return step == Step::Done;
     });
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
-    EXPECT_NE(out.find("catch ball 101034"), std::string::npos) << out;
+    const size_t      other = out.find("catch ball 101032");
+    EXPECT_NE(other, std::string::npos) << out;
+    EXPECT_NE(out.find("catch ball 101034", other == std::string::npos ? 0 : other),
+              std::string::npos)
+        << "the first ball again, last: " << out;
 }
 
 // Round 0 on the 3D note field, as reviewed: the sample players' dancers on the stage, the

@@ -203,6 +203,22 @@ bool ReadCoCareStart(CMsg& msg, CoCareStart& out) {
     return GardenReplyWhole(msg);
 }
 
+bool ReadPlantStages(CMsg& msg, std::vector<PlantStage>& out) {
+    uint8_t count = 0;
+    ReadGardenField(msg, count);
+    if (msg.IsBad() || size_t{count} * 2 > msg.GetRemaining()) {
+        MRV_LOG_WARNING("the plant stages promise %u pots in %zu bytes; ignored", count,
+                        msg.GetRemaining());
+        return false;
+    }
+    out.assign(count, PlantStage{});
+    for (PlantStage& pot : out) {
+        ReadGardenField(msg, pot.pot);
+        ReadGardenField(msg, pot.stage);
+    }
+    return GardenReplyWhole(msg);
+}
+
 bool ReadPotChange(CMsg& msg, PotChange& out) {
     out.entry           = ReadHousePotEntry(msg);
     int32_t unreadValue = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gamedata/house/HouseRoomData.h"
 
@@ -91,3 +92,8 @@ struct PotChange {
     uint8_t       previous = 0;
 };
 bool ReadPotChange(CMsg& msg, PotChange& out);
+// The pots' new stages (13089): pot number and stage, as many as the count byte promises.
+struct PlantStage {
+    uint8_t pot = 0, stage = 0;
+};
+bool ReadPlantStages(CMsg& msg, std::vector<PlantStage>& out);

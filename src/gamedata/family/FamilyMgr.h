@@ -126,9 +126,11 @@ public:
     std::vector<std::string> GetShopItemNames() const;
     void                     SetShopItemNames(const std::vector<std::string>& names);
 
+    // The channel last asked for, and whether that ask moved to another one: a new channel sends
+    // its own member list, the same one leaves the lobby to rebuild the list it has.
     uint32_t                      m_lastServer      = 0;
     uint32_t                      m_lastChannel     = 0;
-    uint8_t                       m_familyListStale = 0;  // the last entered channel changed
+    uint8_t                       m_lastChannelChanged = 0;  // the last entered channel changed
     int32_t                       m_topFamilyId     = -1;
     std::string                   m_topFamilyName;
     std::string                   m_topFamilyChief;

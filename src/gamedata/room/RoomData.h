@@ -260,7 +260,8 @@ public:
     int32_t                                  m_petDanceValue = 0;
     uint8_t                                  m_petDanceByte  = 0;
     std::array<uint8_t, ROOM_PLAY_SEATS>     m_teamMode8Seats{};
-    std::array<uint8_t, ROOM_PLAY_SEATS>     m_sixSeatBytes{};
+    std::array<uint8_t, ROOM_PLAY_SEATS>     m_sixSeatBytes{ROOM_NONE, ROOM_NONE, ROOM_NONE,
+                                                ROOM_NONE, ROOM_NONE, ROOM_NONE};  // 255: none
     int32_t                                  m_playFlag = 0;
     // 1 from a play state's creation until its results open (a match's: its own row).
     uint8_t                                  m_inPlay   = 0;

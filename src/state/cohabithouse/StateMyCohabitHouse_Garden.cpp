@@ -501,23 +501,13 @@ void CStateMyCohabitHouse::OnPotGradeChanged(CMsg& msg) {
 }
 
 void CStateMyCohabitHouse::OnPlantStages(CMsg& msg) {
-    const uint8_t count = GardenRead<uint8_t>(msg);
-    if (msg.IsBad() || size_t{count} * 2 > msg.GetRemaining()) {
-        MRV_LOG_WARNING("the plant stages promise %u pots in %zu bytes; ignored", count,
-                        msg.GetRemaining());
+    std::vector<PlantStage> stages;
+    if (!ReadPlantStages(msg, stages)) {
         return;
     }
-    std::vector<std::pair<uint8_t, uint8_t>> stages(count);
-    for (auto& [pot, stage] : stages) {
-        pot   = GardenRead<uint8_t>(msg);
-        stage = GardenRead<uint8_t>(msg);
-    }
-    if (!GardenWhole(msg)) {
-        return;
-    }
-    for (const auto& [pot, stage] : stages) {
-        if (HousePot* const record = GardenPot(pot)) {
-            record->stage = stage;
+    for (const PlantStage& pot : stages) {
+        if (HousePot* const record = GardenPot(pot.pot)) {
+            record->stage = pot.stage;
         }
     }
     RefreshStagePots();

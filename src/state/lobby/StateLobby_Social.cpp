@@ -10,6 +10,7 @@
 #include "dialog/PlayerListCells.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/PlayerNotices.h"
@@ -84,7 +85,10 @@ void CStateLobby::OnFriendListAck(CMsg& msg) {
         }
         m_friends->UpdateScrollRange();
     }
-    RefreshFamilyList();
+    // A channel entered anew sends its own member list; the same channel leaves it to us.
+    if (g_pFamilyMgr != nullptr && g_pFamilyMgr->m_lastChannelChanged == 0) {
+        RefreshFamilyList();
+    }
 }
 
 void CStateLobby::OnBlackListAck(CMsg& msg) {

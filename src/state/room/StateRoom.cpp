@@ -1018,7 +1018,8 @@ void CStateRoom::RouteMessage(CMsg& msg) {
         case MSG_GARDEN_PLANT_REMOVED:
         case MSG_GARDEN_WATERED:
         case MSG_GARDEN_REWARD:
-        case MSG_GARDEN_POT_LEVEL: OnGardenMessage(msg); break;
+        case MSG_GARDEN_POT_LEVEL:
+        case MSG_GARDEN_PLANT_STAGES: OnGardenMessage(msg); break;
         default:
             if (!OnSeatUpdateMessage(msg) && !OnHouseMessage(msg)) {
                 OnNoticeMessage(msg);

@@ -734,6 +734,8 @@ private:
     // The outing's result waits while the room or the mail shows a dialog.
     bool IsAdventureResultHeld() const;
     void RedressOwnSeat();
+    void KeepOwnedCatchBall();
+    void PlaySnapshotBabyMotions();
     // Dresses a figure again from its record; the old wings and tail go first.
     static void RedressFigure(const CPlayerInfo& player, CAvatarModel* model, bool bigWings);
 
@@ -884,6 +886,7 @@ private:
     void    OnCoCultivateResult(CMsg& msg);     // 13049
     void    OnHarvestAck(CMsg& msg);            // 13051
     void    OnPlantStatus(CMsg& msg);           // 13062
+    void    OnPlantStages(CMsg& msg);           // 13089
     void    OnPlantRemoveAck(CMsg& msg);        // 13063
     void    OnPlantWatered(CMsg& msg);          // 13073
     void    OnPlantRewardAck(CMsg& msg);        // 13083

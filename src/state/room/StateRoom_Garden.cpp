@@ -291,6 +291,9 @@ bool CStateRoom::OnGardenMessage(CMsg& msg) {
         case MSG_GARDEN_POT_LEVEL:
             OnPotLevel(msg);
             break;
+        case MSG_GARDEN_PLANT_STAGES:
+            OnPlantStages(msg);
+            break;
         default:
             return false;
     }
@@ -579,6 +582,21 @@ void CStateRoom::OnPlantStatus(CMsg& msg) {
     } else if (entry.stage > 1 && entry.stage > previous) {
         m_stage->ShowPlantGrowth(index, previous, entry.stage);
     }
+}
+
+void CStateRoom::OnPlantStages(CMsg& msg) {
+    std::vector<PlantStage> stages;
+    if (!ReadPlantStages(msg, stages) || g_pHouseRoomData == nullptr) {
+        return;
+    }
+    for (const PlantStage& pot : stages) {
+        if (HousePot* const record = GardenPot(pot.pot)) {
+            record->stage = pot.stage;
+        } else {
+            MRV_LOG_WARNING("plant stage for pot %u outside 1..6; ignored", pot.pot);
+        }
+    }
+    FillStageHouseData(StageHouseData(), *g_pHouseRoomData, g_pRoomData);
 }
 
 void CStateRoom::OnPlantRemoveAck(CMsg& msg) {

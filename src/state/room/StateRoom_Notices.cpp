@@ -11,6 +11,7 @@
 #include "2DControl/CtlEventSink.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
+#include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
@@ -39,6 +40,21 @@
 
 namespace {
 
+// The effect flags a redressed figure takes from its record: all but the unused flag 6.
+constexpr int32_t REDRESS_FLAGS[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                     16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+constexpr int32_t REDRESS_PLAIN_IDLE = 21;  // a new outfit without a special item stands at ease
+constexpr int32_t REDRESS_SHINE_IDLE = 45;
+
+// The rest motion after an outfit change: the shine of flag 0 whatever the hand holds, else the
+// outfit's own, else standing at ease.
+int32_t RedressIdleCategory(const CPlayerInfo& player) {
+    if (player.specialFlags[0] != 0) {
+        return REDRESS_SHINE_IDLE;
+    }
+    const int32_t category = RoomIdleCategory(player);
+    return category != 0 ? category : REDRESS_PLAIN_IDLE;
+}
 
 void RoomNoticeBox(const std::string& gbk) {
     if (CDialogBase::UI() != nullptr) {
@@ -154,8 +170,33 @@ void CStateRoom::OnOwnItemsAck(CMsg&) {
             AskNewMail();
         }
     }
+    ShowSeatItemBadges();
+    if (g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_MONSTER_HUNT) {
+        KeepOwnedCatchBall();
+    }
     RefreshHuntPanel();
     RedressOwnSeat();
+}
+
+// A ball the new list no longer holds is put down; with none in hand the first owned one is
+// taken, so the hunter never walks in with a ball it lacks nor empty-handed by accident. The
+// server hears of a changed hand, as of one the arrows change: it equips the ball for the song.
+void CStateRoom::KeepOwnedCatchBall() {
+    if (g_pMonsterHuntMgr == nullptr) {
+        return;
+    }
+    CMonsterHuntMgr& hunt   = *g_pMonsterHuntMgr;
+    const int32_t    before = hunt.GetSelectedBall();
+    int32_t          ball   = before;
+    if (ball >= 0 && ball < CMonsterHuntMgr::CATCH_BALLS && hunt.GetOwnedBalls()[ball] == 0) {
+        ball = -1;
+    }
+    if (ball < 0) {
+        ball = hunt.FirstOwnedBall();
+    }
+    if (ball != before) {
+        hunt.ChooseCatchBall(ball);
+    }
 }
 
 // The question waits in line, and a start the player has asked for goes first: once one is under
@@ -194,6 +235,16 @@ void CStateRoom::RedressOwnSeat() {
         return;
     }
     RedressFigure(*player, model, false);
+    avatar->CopyPlayerFlags(REDRESS_FLAGS, false);
+    if (const int32_t effect = RoomStatusEffect(*player)) {
+        avatar->HideStatusEffects();
+        avatar->ShowStatusEffect(effect, 1);
+    }
+    if (g_pMotionLib != nullptr) {
+        model->PlayMotion(
+            g_pMotionLib->GetRandomMotion(RedressIdleCategory(*player), player->gender != 0), 1, 1,
+            0, 0, -1, -1);
+    }
 }
 
 // --- pets ------------------------------------------------------------------------------------------

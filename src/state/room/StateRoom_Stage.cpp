@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "2DControl/CtlTextList.h"
+#include "avatar/AvatarModel.h"
+#include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/ChatListView.h"
 #include "dialog/IUIHost.h"
@@ -45,6 +47,8 @@ constexpr int32_t  STAGE_ENTRANCE_SOUND = 251;
 constexpr int32_t  STAGE_READY_SOUND    = 240;
 constexpr uint32_t STAGE_LINE_COLOUR    = 0xFF72C2FF;
 constexpr int32_t  STAGE_HUNT_SCENE     = 38;  // room kind 2 always dances here
+constexpr int32_t  BABY_CHEER_MOTION    = 3;  // baby actions of the motion library
+constexpr int32_t  BABY_SAD_MOTION      = 4;
 constexpr int32_t  STAGE_NEW_LEAN_SCENE = 37;  // room kind 4
 // Candidates from which a countdown room asks for no scene.
 constexpr int32_t STAGE_TEAM_NINE_SCENES = 7;
@@ -171,7 +175,27 @@ void CStateRoom::OnStageInfo(CMsg& /*msg*/) {
         }
     }
     RedrawRandomSong();
+    PlaySnapshotBabyMotions();
     RefreshFreeMode();
+}
+
+// The snapshot's value tells how each dancer's song went: a baby beside an odd one cheers, beside
+// an even one other than 0 it hangs its head.
+void CStateRoom::PlaySnapshotBabyMotions() {
+    if (g_pRoomData == nullptr || g_pMotionLib == nullptr) {
+        return;
+    }
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
+        CRoomAvatar* const       avatar = GetSeatAvatar(seat);
+        if (player == nullptr || player->seatValueI == 0 || player->GetBaby() == nullptr ||
+            avatar == nullptr || avatar->GetBabyModel() == nullptr) {
+            continue;
+        }
+        const int32_t action = player->seatValueI % 2 == 0 ? BABY_SAD_MOTION : BABY_CHEER_MOTION;
+        avatar->GetBabyModel()->PlayMotion(
+            g_pMotionLib->GetRandomBabyMotion(action, player->GetBaby()->kind), 1, 1, 0, 0, -1, -1);
+    }
 }
 
 void CStateRoom::DrawRandomScene() {

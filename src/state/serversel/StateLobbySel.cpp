@@ -14,6 +14,7 @@
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/SecurityPassword.h"
@@ -695,8 +696,8 @@ void CStateLobbySel::EnterChannel() {
     SelectionSend(enter);
     // The family screens ask for their lists again when the channel changed.
     if (g_pFamilyMgr != nullptr) {
-        CFamilyMgr& family = *g_pFamilyMgr;
-        family.m_familyListStale =
+        CFamilyMgr& family          = *g_pFamilyMgr;
+        family.m_lastChannelChanged =
             family.m_lastServer != serverId || family.m_lastChannel != number ? 1 : 0;
         family.m_lastServer  = serverId;
         family.m_lastChannel = number;

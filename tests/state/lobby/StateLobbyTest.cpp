@@ -1083,6 +1083,21 @@ TEST_F(StateLobbyPlayers, FriendsComeOnTopInWhiteAndLeaveGreyFamilyRowsWaitForTh
     EXPECT_EQ(m_players.m_friendCount, 3);
 }
 
+// After a move to another channel the family list waits for that channel's member list; in the
+// channel it had, each friend list rebuilds it.
+TEST_F(StateLobbyPlayers, TheFriendListRebuildsTheFamilyListOnlyInTheChannelItHad) {
+    EnterWithList();
+    SetText(Local().familyName, "Clan");
+    for (const uint8_t changed : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(static_cast<int>(changed));
+        m_familyMgr.GetMembers()           = {{changed != 0 ? "New" : "Kin"}};
+        m_familyMgr.m_lastChannelChanged = changed;
+        Deliver(Names(MSG_FRIEND_LIST, 0, {"Amy"}));
+        EXPECT_EQ(Rows("FamilyList"),
+                  changed != 0 ? std::vector<std::string>{} : std::vector<std::string>{"Kin"});
+    }
+}
+
 TEST_F(StateLobbyPlayers, AddsMoveRowsBetweenTheListsAndEveryOutcomeIsTold) {
     EnterWithList();
     Present("Bob", 7);

@@ -473,6 +473,19 @@ TEST_F(RoomGarden, PotChangesKeepTheRecordAndTheWateringLineNamesThePlant) {
     EXPECT_EQ(m_house.m_pots[1].noNeeds, 255);
 }
 
+// The server's new stages reach the pots it names and the scene's plants; a pot outside 1..6
+// and a list that promises more than it carries change nothing.
+TEST_F(RoomGarden, PlantStagesSetTheNamedPotsOnly) {
+    m_house.m_pots[0].kind = 3;
+    m_house.m_pots[2].kind = 4;
+    Deliver(MsgWriter(MSG_GARDEN_PLANT_STAGES).u8(3).u8(1).u8(2).u8(3).u8(3).u8(7).u8(1));
+    EXPECT_EQ(m_house.m_pots[0].stage, 2);
+    EXPECT_EQ(m_house.m_pots[2].stage, 3);
+    EXPECT_EQ(StageHouseData().plants[2].stage, 3);
+    Deliver(MsgWriter(MSG_GARDEN_PLANT_STAGES).u8(2).u8(1).u8(1));
+    EXPECT_EQ(m_house.m_pots[0].stage, 2) << "a short list";
+}
+
 TEST_F(RoomGarden, PotLevelsComeFromTheThreePotItemsOnly) {
     const struct {
         int32_t item;

@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "MsgWriter.h"
 #include "OutfitMessage.h"
+#include "OwnItemMessages.h"
 #include "SharedHouseRoom.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
@@ -25,6 +26,7 @@
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/item/DressTables.h"
+#include "gamedata/item/MyItemList.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/InterMotionTable.h"
@@ -573,6 +575,68 @@ TEST_F(RoomHouseFigures, ARebuiltBabyStandsInTheSceneAndItsParentPlaysACategory0
     Deliver(MsgWriter(MSG_SEAT_BABY).u8(0).i32(-1));
     EXPECT_EQ(Avatar(0).GetBabyModel(), nullptr);
     EXPECT_EQ(RootChildren(), before);
+}
+
+// After a song the snapshot's value of each dancer sets its baby's motion: odd cheers (action 3),
+// even hangs its head (action 4), 0 leaves the baby as the rebuilt figure placed it.
+TEST_F(RoomHouseFigures, TheSnapshotsValueSetsEachBabysCheerOrSorrow) {
+    m_room.m_houseRoom = 0;
+    auto baby          = std::make_unique<CAvatarLook>();
+    baby->kind         = 1100000;
+    m_ann.babyId       = 42;
+    m_ann.SetBaby(std::move(baby));
+    const struct {
+        int32_t value;
+        int32_t action;  // -1: not the cheer nor the sorrow
+    } cases[] = {{1, 3}, {7, 3}, {2, 4}, {-4, 4}, {0, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Enter();
+        m_ann.seatValueI = c.value;
+        CMsg snapshot(MSG_ROOM_SNAPSHOT);  // the record has read it
+        m_state->OnMessage(snapshot);
+        const CAvatarModel* const model = Avatar(0).GetBabyModel();
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->GetHierarchy(), nullptr);
+        const CMotionResource* const playing = model->GetHierarchy()->GetMotionPlayer()->GetMotion();
+        for (const int32_t action : {3, 4}) {
+            bool inList = false;
+            for (uint32_t i = 0; i < 8; ++i) {
+                inList = inList || (playing != nullptr && m_motions.GetBabyMotion(action, 1100000, i) == playing);
+            }
+            EXPECT_EQ(inList, action == c.action) << "action " << action;
+        }
+        m_state.reset();
+    }
+}
+
+// The own item list re-dresses the own figure, which then rests as a new outfit does: in the
+// shine of flag 0 (category 45), else at ease (21).
+TEST_F(RoomHouseFigures, TheOwnItemListLetsTheOwnFigureRestInItsNewOutfit) {
+    m_room.m_houseRoom = 0;
+    m_local->formByte  = 255;
+    CMyItemList items;
+    for (const auto& [shine, category] : {std::pair{uint8_t{0}, 21}, std::pair{uint8_t{1}, 45}}) {
+        SCOPED_TRACE(category);
+        m_local->specialFlags[0] = shine;  // as the seat record left it
+        Enter();
+        CMsg list = OwnItemListEnd(0, {});
+        list.Clear();
+        items.OnMsg(list);
+        Deliver(list);
+        const CAvatarModel* const figure = Avatar(1).GetModel();
+        ASSERT_NE(figure, nullptr);
+        ASSERT_NE(figure->GetHierarchy(), nullptr);
+        const CMotionResource* const playing = figure->GetHierarchy()->GetMotionPlayer()->GetMotion();
+        bool                         inCategory = false;
+        for (uint32_t i = 0; i < 16; ++i) {
+            inCategory = inCategory || (playing != nullptr &&
+                                        m_motions.GetMotion(category, i, m_local->gender != 0) == playing);
+        }
+        EXPECT_TRUE(inCategory);
+        EXPECT_EQ(Avatar(1).modeFlags[0], shine) << "the shine reaches the figure's flags";
+        m_state.reset();
+    }
 }
 
 // Ann is a miniature player: half size while her figure is free, full size while an

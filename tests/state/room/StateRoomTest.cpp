@@ -38,6 +38,7 @@
 #include "dialog/room/RoomNameEditDlg.h"
 #include "dialog/room/TheBossDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/item/DressTables.h"
@@ -1599,6 +1600,55 @@ TEST_F(StateRoomNotices, InAHuntRoomTheOwnItemListRefreshesTheHuntPanel) {
     DeliverOwnItems(0, {});
     EXPECT_TRUE(m_ui.FindControl("HunterPanel")->IsShownFlag());
     EXPECT_FALSE(m_ui.FindControl("NormalPanel")->IsShownFlag());
+}
+
+// In a hunting room the new list keeps the ball in hand only while it is still owned, and with
+// none in hand the first owned ball is taken.
+TEST_F(StateRoomNotices, InAHuntRoomTheOwnItemListKeepsOnlyAnOwnedBallInHand) {
+    CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
+    m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
+    const struct {
+        const char*          name;
+        int32_t              before;
+        std::vector<int32_t> owned;  // ball codes in the list
+        int32_t              after;
+    } cases[] = {
+        {"none in hand takes the first owned", -1, {101032, 101033}, 1},
+        {"an owned one stays", 2, {101032, 101033}, 2},
+        {"a lost one gives way to the first owned", 0, {101032}, 2},
+        {"nothing owned leaves the hand empty", 1, {}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hunt.SelectBall(c.before);
+        std::vector<std::pair<int32_t, int16_t>> items;
+        for (const int32_t code : c.owned) {
+            items.emplace_back(code, 1);
+        }
+        m_net->sent.clear();
+        DeliverOwnItems(0, items);
+        EXPECT_EQ(hunt.GetSelectedBall(), c.after);
+        EXPECT_EQ(m_ui.FindControl("lbl_catchball")->IsShownFlag(), c.after >= 0);
+        // A changed hand is told with the ball's code (101034 - ball), an empty one as none.
+        std::vector<uint32_t> told;
+        for (CMsg msg : m_net->sent) {
+            if (msg.GetID() == MSG_CATCH_BALL_CHOICE) {
+                uint32_t code = 0;
+                msg.ReadData(&code, 4);
+                told.push_back(code);
+            }
+        }
+        if (c.after == c.before) {
+            EXPECT_TRUE(told.empty());
+        } else {
+            EXPECT_EQ(told, std::vector<uint32_t>{c.after < 0 ? uint32_t{ITEM_CODE_EMPTY}
+                                                              : uint32_t(101034 - c.after)});
+        }
+    }
+    m_room.m_roomKind = ROOM_KIND_NORMAL;
+    hunt.SelectBall(-1);
+    DeliverOwnItems(0, {{101032, 1}});
+    EXPECT_EQ(hunt.GetSelectedBall(), -1) << "outside a hunting room the hand is the player's";
 }
 
 TEST_F(StateRoomNotices, AfterABabyGiftNoticeTheOwnItemListFlashesTheNotesWithoutAsking) {

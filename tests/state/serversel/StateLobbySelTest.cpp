@@ -148,19 +148,10 @@ TEST_F(StateLobbySel, NothingIsChosenOrEnteredBeforeTheLastPartOfTheList) {
     EXPECT_TRUE(Check("Server0")->IsChecked());
     EXPECT_TRUE(Channel(0)->IsChecked());
     EXPECT_EQ(Channel(2)->GetText(), " three");
-    CFamilyMgr family;
-    family.m_lastServer  = 0;
-    family.m_lastChannel = 1;
     m_sel->ChooseChannel(1);
     m_sel->EnterChannel();
     EXPECT_EQ(Entries(), std::vector<uint16_t>{1});
     EXPECT_EQ(m_room.m_channelName, "two");
-    EXPECT_EQ(family.m_familyListStale, 0) << "the channel of the last visit";
-    Deliver(MsgWriter(MSG_CHANNEL_ENTER_REPLY).i32(-1).i32(-3).Get());
-    m_sel->ChooseChannel(2);
-    m_sel->EnterChannel();
-    EXPECT_EQ(family.m_lastChannel, 2u);
-    EXPECT_EQ(family.m_familyListStale, 1) << "another channel";
 }
 
 // The four area labels share one place: none shows before the list says its area, and then only
@@ -245,6 +236,27 @@ TEST_F(StateLobbySel, OneEntryWhilePendingAndATakenChannelLeavesForTheHall) {
     }
     EXPECT_FALSE(m_sel->IsLeaving());
     EXPECT_EQ(m_states.GetRequestedId(), STATE_COMMUNITY_HALL) << "the hall is asked for";
+}
+
+// The family manager keeps the channel last asked for; only a move to another channel marks it,
+// which keeps the lobby's friend list from rebuilding a family list the new channel will send.
+TEST_F(StateLobbySel, EachEntryTellsTheFamilyManagerWhetherTheChannelChanged) {
+    CFamilyMgr family;
+    Enter();
+    Serve(THREE_CHANNELS);
+    struct Case {
+        int32_t channel;
+        uint8_t changed;
+    };
+    const Case CASES[] = {{0, 0}, {1, 1}, {1, 0}, {2, 1}};  // server 0 channel 0 is the start pair
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.channel);
+        m_sel->ChooseChannel(c.channel);
+        m_sel->EnterChannel();
+        EXPECT_EQ(family.m_lastChannelChanged, c.changed);
+        EXPECT_EQ(family.m_lastChannel, static_cast<uint32_t>(c.channel));
+        Deliver(EntryReply(-3, -3));  // refused: the next entry may be asked
+    }
 }
 
 TEST_F(StateLobbySel, RefusedEntriesShowTheirReason) {

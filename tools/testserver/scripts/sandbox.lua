@@ -160,7 +160,8 @@ function seat_record(w, nickname, team, male, snapshot, fame)
   end
   w:byte(0):byte(0):byte(0):byte(0)
   w:int(0)  -- an empty six-slot list
-  if snapshot then w:int(0) end
+  -- After a song the snapshot says how each dancer did; the sample babies cheer (odd).
+  if snapshot then w:int(with.baby and 1 or 0) end
   w:int(0):int(0):int(0)
 end
 
