@@ -734,6 +734,7 @@ private:
     // The outing's result waits while the room or the mail shows a dialog.
     bool IsAdventureResultHeld() const;
     void RedressOwnSeat();
+    void RedressSeatFigure(int32_t seat, const CPlayerInfo& player);
     void KeepOwnedCatchBall();
     void PlaySnapshotBabyMotions();
     // Dresses a figure again from its record; the old wings and tail go first.

@@ -589,6 +589,14 @@ void CStateRoom::OnSeatOutfitChanged(CMsg& msg) {
     player->specialItemCode  = codes4[3];
     player->ClearWorn();
     WearRoomOutfitItems(*player, items);
+    RedressSeatFigure(seat, *player);
+    ShowSeatItemBadges();
+}
+
+// A figure in its new outfit: off big-winged furniture, re-dressed, its flags, rest motion and
+// status effect taken from the record.
+void CStateRoom::RedressSeatFigure(int32_t seat, const CPlayerInfo& playerRecord) {
+    const CPlayerInfo* const player = &playerRecord;
     CRoomAvatar* const avatar = GetSeatAvatar(seat);
     CAvatarModel* const model = avatar != nullptr ? avatar->GetModel() : nullptr;
     if (model != nullptr && (player->formByte == 255 || player->formByte == 254)) {
@@ -619,7 +627,6 @@ void CStateRoom::OnSeatOutfitChanged(CMsg& msg) {
             avatar->ShowStatusEffect(0, 1);
         }
     }
-    ShowSeatItemBadges();
 }
 
 void CStateRoom::TransformSeatAvatars(uint8_t kind, uint32_t mask, const uint8_t* forms) {

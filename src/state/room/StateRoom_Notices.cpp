@@ -40,22 +40,6 @@
 
 namespace {
 
-// The effect flags a redressed figure takes from its record: all but the unused flag 6.
-constexpr int32_t REDRESS_FLAGS[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                     16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
-constexpr int32_t REDRESS_PLAIN_IDLE = 21;  // a new outfit without a special item stands at ease
-constexpr int32_t REDRESS_SHINE_IDLE = 45;
-
-// The rest motion after an outfit change: the shine of flag 0 whatever the hand holds, else the
-// outfit's own, else standing at ease.
-int32_t RedressIdleCategory(const CPlayerInfo& player) {
-    if (player.specialFlags[0] != 0) {
-        return REDRESS_SHINE_IDLE;
-    }
-    const int32_t category = RoomIdleCategory(player);
-    return category != 0 ? category : REDRESS_PLAIN_IDLE;
-}
-
 void RoomNoticeBox(const std::string& gbk) {
     if (CDialogBase::UI() != nullptr) {
         CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
@@ -228,23 +212,12 @@ void CStateRoom::RedressOwnSeat() {
     }
     const int32_t            seat   = g_pRoomData->m_ownSeat;
     const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
-    CRoomAvatar* const       avatar = GetSeatAvatar(seat);
-    CAvatarModel* const      model  = avatar != nullptr ? avatar->GetModel() : nullptr;
-    if (player == nullptr || model == nullptr ||
+    const CRoomAvatar* const avatar = GetSeatAvatar(seat);
+    if (player == nullptr || avatar == nullptr || avatar->GetModel() == nullptr ||
         (player->formByte != 255 && player->formByte != 254)) {
         return;
     }
-    RedressFigure(*player, model, false);
-    avatar->CopyPlayerFlags(REDRESS_FLAGS, false);
-    if (const int32_t effect = RoomStatusEffect(*player)) {
-        avatar->HideStatusEffects();
-        avatar->ShowStatusEffect(effect, 1);
-    }
-    if (g_pMotionLib != nullptr) {
-        model->PlayMotion(
-            g_pMotionLib->GetRandomMotion(RedressIdleCategory(*player), player->gender != 0), 1, 1,
-            0, 0, -1, -1);
-    }
+    RedressSeatFigure(seat, *player);
 }
 
 // --- pets ------------------------------------------------------------------------------------------
