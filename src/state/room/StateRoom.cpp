@@ -175,6 +175,11 @@ void CStateRoom::Initialize() {
         BindControls();
     }
     hall::SendEmpty(MSG_ROOM_ANGEL_FLOWER_REQUEST);
+    // The last game's drop outcome goes; the drop item chosen stays for the next game.
+    if (g_pRoomData != nullptr) {
+        g_pRoomData->m_dropResult = 0;
+        g_pRoomData->m_eventFlags = {};
+    }
     if (UI() != nullptr) {
         BindEntryControls();
         // The lobby's entry notice ends here.

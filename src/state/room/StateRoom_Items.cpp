@@ -198,7 +198,7 @@ void CStateRoom::BindItemControls() {
         SetItemTip("AFitemPic_" + std::to_string(kind), DROP_TIPS[kind]);
     }
     // The item panel starts folded, without prices, on the fierce battle's background; the
-    // mode fills it. The item buttons keep the captions the layout gives them.
+    // mode fills it. The item buttons' pictures carry their names, so their texts are emptied.
     hall::Show("winItemtype", false);
     hall::Show("Itemhide", false);
     hall::Show("Itemshow", true);
@@ -207,6 +207,7 @@ void CStateRoom::BindItemControls() {
     hall::Show("ziyouBG", false);
     for (int32_t i = 0; i < BATTLE_BUTTONS; ++i) {
         SetItemLabel(NumberedName("price", i), "");
+        SetItemLabel(NumberedName("type", i), "");
     }
     // The prize panel: its description folded away, its arrows and price shown.
     hall::Show("AFinfo", false);

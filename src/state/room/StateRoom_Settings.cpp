@@ -33,6 +33,7 @@ namespace {
 
 constexpr const char* TEAM_BUTTONS[] = {"teamFreedom", "teamA", "teamB", "teamC"};
 constexpr uint32_t    TEAM_COLOURS[] = {0xFFFFFECF, 0xFFFFA500, 0xFF4FE400, 0xFF53C8FF};
+constexpr int32_t     NAME_SHADOW_STYLE = 3;  // the font's shadow under a seat's name
 constexpr int32_t     SCENE_MARKERS  = 37;
 constexpr int32_t     SCENE_SPACE    = 37;
 constexpr int32_t     SCENE_HUNT     = 38;
@@ -210,6 +211,7 @@ void CStateRoom::OnTeamChanged(CMsg& msg) {
         for (const char* stem : {"AvatarNameLabel", "AvatarAngelLabel"}) {
             if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(Numbered(stem, seat)))) {
                 label->SetTextColour(TEAM_COLOURS[team]);
+                label->m_textStyle = NAME_SHADOW_STYLE;
             }
         }
     }
@@ -340,6 +342,7 @@ void CStateRoom::OnDirectionChosen(int32_t index) {
         direction = static_cast<uint8_t>(std::clamp(index, 0, 2));
     }
     g_pGameConfig->SetNoteDirection(direction);
+    g_pGameConfig->m_downwardLine = direction == 2 ? 1 : 0;
     SetLabel("CurChose", Gbk(DIRECTION_TEXTS[direction]));
     hall::Show("chose_list", false);
     hall::Enable("start", IsMaster());
@@ -460,7 +463,8 @@ void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t t
                 if (g_pGameConfig->GetNoteDirection() == 1) {
                     g_pGameConfig->SetNoteDirection(2);
                 }
-                const uint8_t direction = g_pGameConfig->GetNoteDirection();
+                const uint8_t direction       = g_pGameConfig->GetNoteDirection();
+                g_pGameConfig->m_downwardLine = direction == 2 ? 1 : 0;
                 if (direction < DIRECTIONS) {
                     SetLabel("CurChose", Gbk(DIRECTION_TEXTS[direction]));
                 }

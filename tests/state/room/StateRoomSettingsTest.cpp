@@ -150,6 +150,7 @@ TEST_F(StateRoomSettings, TheDirectionListChoosesTheDirectionAndAHuntKnowsOnlyUp
     EXPECT_EQ(DirectionItems(), (std::vector<std::string>{"向上", "倾斜", "向下"}));
     ChooseDirection(2);
     EXPECT_EQ(m_config.GetNoteDirection(), 2);
+    EXPECT_EQ(m_config.m_downwardLine, 1) << "the judgement line of downward notes";
     EXPECT_EQ(Text("CurChose"), "向下");
     EXPECT_FALSE(Shown("chose_list"));
     EXPECT_FALSE(m_ui.FindControl("start")->IsDisabled());
@@ -165,6 +166,7 @@ TEST_F(StateRoomSettings, TheDirectionListChoosesTheDirectionAndAHuntKnowsOnlyUp
     m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_DOWN, x, y));
     m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_UP, x, y));
     EXPECT_EQ(m_config.GetNoteDirection(), 1);
+    EXPECT_EQ(m_config.m_downwardLine, 0);
     EXPECT_TRUE(m_net->sent.empty()) << "no team request";
     // A song change redraws the mode panel; the label still names the chosen direction.
     MsgWriter song(MSG_ROOM_SONG);
@@ -175,14 +177,31 @@ TEST_F(StateRoomSettings, TheDirectionListChoosesTheDirectionAndAHuntKnowsOnlyUp
     // The room becomes a hunt: the tilted notes fall downward, and the list has two entries.
     DeliverMode(2, {0});
     EXPECT_EQ(m_config.GetNoteDirection(), 2);
+    EXPECT_EQ(m_config.m_downwardLine, 1);
     EXPECT_EQ(Text("CurChose"), "向下");
     EXPECT_EQ(DirectionItems(), (std::vector<std::string>{"向上", "向下"}));
     Click("chose");
     ChooseDirection(0);
     EXPECT_EQ(m_config.GetNoteDirection(), 0);
+    EXPECT_EQ(m_config.m_downwardLine, 0);
     Click("chose");
     ChooseDirection(1);
     EXPECT_EQ(m_config.GetNoteDirection(), 2);
+    EXPECT_EQ(m_config.m_downwardLine, 1);
+}
+
+TEST_F(StateRoomSettings, ATeamChangeDrawsTheSeatsNamesInTheTeamColourWithAShadow) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    Deliver(MsgWriter(MSG_ROOM_TEAM).u8(1).u8(2).Get());  // the seat, the team
+    for (const char* name : {"AvatarNameLabel1", "AvatarAngelLabel1"}) {
+        SCOPED_TRACE(name);
+        auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetTextColour(), 0xFF4FE400u);
+        EXPECT_EQ(label->m_textStyle, 3);
+    }
 }
 
 TEST_F(StateRoomSettings, AHuntModeRefreshesItsPanelAndOnlyTheMasterAsksForNoTeams) {
@@ -252,6 +271,7 @@ TEST_F(StateRoomSettings, TheEntryFoldsTheItemListAndShowsThePrizeArrowsAndPrice
     Enter();
     EXPECT_EQ(Text("GB_remain"), "0 G");
     EXPECT_EQ(Text("price5"), "");
+    EXPECT_EQ(Text("type5"), "") << "the button's picture names the item";
     EXPECT_FALSE(Shown("winItemtype"));
     EXPECT_TRUE(Shown("Itemshow"));
     EXPECT_FALSE(Shown("Itemhide"));
@@ -263,6 +283,21 @@ TEST_F(StateRoomSettings, TheEntryFoldsTheItemListAndShowsThePrizeArrowsAndPrice
     for (const char* arrow : {"AFitemLeft", "AFitemRight", "AFUseLeft", "AFUseRight", "AFitemNum"}) {
         EXPECT_TRUE(Shown(arrow)) << arrow;
     }
+}
+
+TEST_F(StateRoomSettings, TheEntryForgetsTheLastGamesCaughtDropsButKeepsTheChosenDrop) {
+    Sit(0);
+    Sit(1);
+    m_room.m_dropChosen = 1;
+    m_room.m_dropKind   = 1;
+    m_room.m_dropResult = 1;
+    m_room.m_eventFlags = {1, 1};  // the bouquet and a bag were caught in the last game
+    Enter();
+    EXPECT_EQ(m_room.m_dropResult, 0);
+    EXPECT_EQ(m_room.m_eventFlags[0], 0);
+    EXPECT_EQ(m_room.m_eventFlags[1], 0);
+    EXPECT_EQ(m_room.m_dropChosen, 1) << "the bouquet still drops in the next game";
+    EXPECT_TRUE(Shown("AFitemPic_1"));
 }
 
 TEST_F(StateRoomSettings, ARefusedModeChangeClosesTheWaitAndSaysWhy) {
