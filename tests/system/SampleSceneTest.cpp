@@ -29,13 +29,21 @@ protected:
     CTestSceneClock m_clock{0};
 };
 
-// The match's dance cameras, and the stage match's for three players and for more.
+// The match's dance cameras, the stage match's for three players and for more, and the
+// item battle's end, which joins the second list.
 TEST_F(SampleScene, TheMatchCameraSetsLoad) {
-    for (const auto& [id, count] : {std::pair{75, 4u}, std::pair{38, 3u}, std::pair{39, 4u}}) {
+    struct Set {
+        int32_t    id;
+        CameraList list;
+        uint32_t   count;
+    };
+    for (const Set set : {Set{75, CameraList::A, 4}, Set{38, CameraList::A, 3},
+                          Set{39, CameraList::A, 4}, Set{74, CameraList::B, 2}}) {
         CCameraMgr cameras;
-        cameras.LoadCameraSet(id);
-        EXPECT_EQ(cameras.GetListCount(CameraList::A), count) << id;
+        cameras.LoadCameraSet(set.id);
+        EXPECT_EQ(cameras.GetListCount(set.list), set.count) << set.id;
     }
+    EXPECT_FALSE(m_log.Holds("camera")) << m_log.Text();
 }
 
 TEST_F(SampleScene, TheSampleCameraSetsLoadAndPlay) {

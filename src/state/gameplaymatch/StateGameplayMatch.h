@@ -775,6 +775,8 @@ MatchStageGauge MatchStageGaugeAt(int32_t score, int32_t target, int32_t roundTa
 SNoteRoomInputs MatchNoteInputs(const MatchPlayRoom& room, uint8_t noteDirection,
                                 uint8_t notePadPos, uint8_t itemNotes);
 // What the play screen is built by for a match: its layouts, its kind, the note field kept on
-// the left outside the stage.
+// the left in the plain match's layout.
 PlayScreenSetup MatchScreenSetup(const MatchPlayRoom& room, bool stage, uint8_t noteDirection,
                                  uint8_t notePadPos);
+// Only the plain match's layout puts the note field back on the left.
+bool MatchLayoutResetsPad(const MatchPlayRoom& room, bool stage);

@@ -63,9 +63,14 @@ PlayScreenSetup MatchScreenSetup(const MatchPlayRoom& room, bool stage, uint8_t 
     s.spectator     = room.ownSeat >= PLAY_SEATS;
     s.ownSeat       = room.ownSeat;
     s.noteDirection = noteDirection;
-    // The match's own layouts keep the note field on the left; the stage's stays where it was.
-    s.notePadPos = stage ? notePadPos : 0;
+    // The plain match's own layout keeps the note field on the left; the item battle's, the
+    // ShowTime's and the stage's leave it where the player put it.
+    s.notePadPos = MatchLayoutResetsPad(room, stage) ? 0 : notePadPos;
     return s;
+}
+
+bool MatchLayoutResetsPad(const MatchPlayRoom& room, bool stage) {
+    return !stage && room.teamMode != ITEM_BATTLE && room.showTime != 1;
 }
 
 CPlayScreen* CStateGameplayMatch::GetScreen() const {
@@ -85,7 +90,7 @@ bool CStateGameplayMatch::IsChartStarted() const {
 void CStateGameplayMatch::Load2DInterface() {
     const uint8_t direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
     uint8_t       pad       = g_pGameConfig != nullptr ? g_pGameConfig->GetNotePadPos() : 0;
-    if (!m_stage && g_pGameConfig != nullptr) {
+    if (MatchLayoutResetsPad(m_room, m_stage) && g_pGameConfig != nullptr) {
         g_pGameConfig->SetNotePadPos(0);
         pad = 0;
     }

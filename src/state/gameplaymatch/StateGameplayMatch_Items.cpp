@@ -700,7 +700,9 @@ void CStateGameplayMatch::OnOtherShow(CMsg& msg) {
         MRV_LOG_WARNING("another seat's show (4047) is short; ignored");
         return;
     }
-    if (result != 0 || m_room.showTime != 1 || m_stage || seat == m_room.ownSeat ||
+    // A show relayed after the song is over would dance in the next song's groups.
+    if (result != 0 || m_phase != MATCH_PHASE_PLAYING || m_room.showTime != 1 || m_stage ||
+        seat == m_room.ownSeat ||
         seat >= PLAY_SEATS || level > 2 || m_session->seatSlot[seat] >= PLAY_SEATS) {
         return;
     }

@@ -1459,8 +1459,8 @@ TEST_F(MatchItemsTest, AShowSpansItsGroupsAndNeverTwoAtOnce) {
     EXPECT_EQ(own.gauge, 50);
 }
 
-// The sums stop at the dance's last group; the other seats' shows keep to seats 0..5 and
-// levels 0..2.
+// The sums stop at the dance's last group; the other seats' shows keep to seats 0..5, levels
+// 0..2 and the song being played.
 TEST_F(MatchItemsTest, ShowSumsStopAtTheLastGroupAndOtherShowsAreChecked) {
     const CDanceSequence& three = TwoBeatGroups(3);
     struct Case {
@@ -1504,6 +1504,17 @@ TEST_F(MatchItemsTest, ShowSumsStopAtTheLastGroupAndOtherShowsAreChecked) {
     }
     EXPECT_EQ(s.powers[s.seatSlot[5]].motion, PLAY_NO_MOTION);
     EXPECT_EQ(s.powers[s.seatSlot[0]].motion, PLAY_NO_MOTION);
+
+    // Between the songs a show comes too late: it would dance in the next song's groups.
+    chartDone = true;
+    state->MainStep();
+    chartDone = false;
+    Receive(Message(MSG_PLAY_NEXT_ROUND, uint32_t(1500)));
+    ASSERT_EQ(state->GetCurRound(), 1);
+    ASSERT_NE(state->GetPhase(), MATCH_PHASE_PLAYING);
+    Receive(
+        Message(MSG_PLAY_SEAT_POWER, int32_t(0), uint8_t(5), uint8_t(1), uint8_t(4), uint8_t(1)));
+    EXPECT_EQ(s.powers[s.seatSlot[5]].motion, PLAY_NO_MOTION);
 }
 
 TEST(MatchPlayDisplays, LifeGlowFullMarkAndHitShare) {

@@ -333,36 +333,48 @@ TEST_F(MatchScreenTest, EachLayoutHoldsEveryControlTheMatchPlaysWith) {
     EXPECT_FALSE(Shown("WinMyEnergy"));
 }
 
-// The match's own layouts keep the note field on the left whatever the player chose; the chat
-// then moves up with tilted notes always and with downward notes only off the left, and the
-// stage's map and race move aside with it.
+// The plain match's layout keeps the note field on the left whatever the player chose; the
+// item battle's, the ShowTime's and the stage's keep the player's place. The chat then moves
+// up with tilted notes always and with downward notes only off the left, and the stage's map
+// and race move aside with it.
 TEST_F(MatchScreenTest, TheNotePadAndTheChatFollowTheNoteDirection) {
+    enum Layout : uint8_t { Plain, Stage, Items, Show };
     struct Case {
         uint8_t direction, pad;
-        bool    stage;
+        Layout  layout;
         uint8_t padAfter;
         bool    moved;
     } const cases[] = {
-        {0, 1, false, 0, false}, {1, 1, false, 0, true}, {2, 1, false, 0, false},
-        {2, 0, false, 0, false}, {2, 1, true, 1, true},  {2, 0, true, 0, false},
-        {1, 0, true, 0, true},
+        {0, 1, Plain, 0, false}, {1, 1, Plain, 0, true},  {2, 1, Plain, 0, false},
+        {2, 0, Plain, 0, false}, {2, 1, Stage, 1, true},  {2, 0, Stage, 0, false},
+        {1, 0, Stage, 0, true},  {2, 1, Items, 1, true},  {0, 1, Items, 1, false},
+        {2, 1, Show, 1, true},   {2, 0, Show, 0, false},
     };
-    float chatAtRest = 0.0f, stageAtRest = 0.0f;
+    float stageAtRest = 0.0f;
     {
         config.SetNoteDirection(0);
         Build(MatchPlayRoom{}, true);
-        chatAtRest  = Y("chatmode");
         stageAtRest = dynamic_cast<Ctl2D::CCtlSprite*>(Control("Stage"))->m_x;
     }
     for (const Case& c : cases) {
+        MatchPlayRoom room;
+        room.teamMode    = c.layout == Items ? 5 : 0;
+        room.showTime    = c.layout == Show ? 1 : 0;
+        const bool stage = c.layout == Stage;
+        // Each layout's chat at rest, with upright notes.
+        config.SetNoteDirection(0);
+        Build(room, stage);
+        const float chatAtRest = Y("chatmode");
         config.SetNoteDirection(c.direction);
         config.SetNotePadPos(c.pad);
-        Build(MatchPlayRoom{}, c.stage);
-        const std::string name =
-            std::to_string(c.direction) + "/" + std::to_string(c.pad) + (c.stage ? " stage" : "");
+        Build(room, stage);
+        static constexpr const char* kLayouts[] = {"", " stage", " items", " show"};
+        const std::string            name =
+            std::to_string(c.direction) + "/" + std::to_string(c.pad) + kLayouts[c.layout];
         EXPECT_EQ(config.GetNotePadPos(), c.padAfter) << name;
+        EXPECT_EQ(state->GetScreen()->GetSetup().notePadPos, c.padAfter) << name;
         EXPECT_EQ(Y("chatmode"), c.moved ? chatAtRest - 560.0f : chatAtRest) << name;
-        if (c.stage) {
+        if (stage) {
             const float x = dynamic_cast<Ctl2D::CCtlSprite*>(Control("Stage"))->m_x;
             EXPECT_EQ(x, c.moved ? stageAtRest - 250.0f : stageAtRest) << name;
         }
