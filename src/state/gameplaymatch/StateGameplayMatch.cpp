@@ -12,6 +12,7 @@
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
 #include "avatar/WingFlyEffect.h"
+#include "dialog/notice/CallPopupMgr.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/social/FriendNameList.h"
 #include "gamedata/room/ReplayRecorder.h"
@@ -65,6 +66,12 @@ std::vector<std::string> MatchPlayFolders(const MatchPlayRoom& room, bool stage,
     folders.emplace_back("VevivCallDlg\\");
     return folders;
 }
+
+// The lobby's and the room's dialog pictures: the match gives them up while it plays and takes
+// them back as it leaves.
+constexpr const char* MATCH_RELEASED_FOLDERS[] = {
+    "lobbydlg\\",    "maildlg\\",       "itemdlg\\",    "Item2D_Pack\\", "Item2D_PackUse\\",
+    "RefineDlg\\",   "TreasureHouse\\", "RightsGame\\", "RainbowDlg\\"};
 
 MatchPlayRoom MatchPlayRoomOfRecord() {
     MatchPlayRoom room;
@@ -223,6 +230,21 @@ void CStateGameplayMatch::LoadPics() {
             MRV_LOG_WARNING("the match pictures %s are missing: %s", folder.c_str(), e.what());
         }
     }
+    for (const char* folder : MATCH_RELEASED_FOLDERS) {
+        try {
+            g_pUIPicMgr->UnloadPics(folder);
+        } catch (const CMrvException&) {
+            // not loaded here: nothing to give up
+        }
+    }
+}
+
+void CStateGameplayMatch::LoadBackFolder(const char* folder) {
+    try {
+        g_pUIPicMgr->LoadPics(folder, 0);
+    } catch (const CMrvException& e) {
+        MRV_LOG_WARNING("the pictures %s are missing: %s", folder, e.what());
+    }
 }
 
 void CStateGameplayMatch::Initialize() {
@@ -252,8 +274,18 @@ void CStateGameplayMatch::Exit() {
         g_pMotionLib->ClearDanceMotions();
     }
     if (g_pUIPicMgr != nullptr) {
+        // The call pop-up goes before its pictures; the room takes the arrows on.
+        if (IState::States() != nullptr) {
+            IState::States()->SetPopup(CCallPopupMgr::POPUP_SLOT, nullptr);
+        }
         for (const std::string& folder : m_folders) {
-            g_pUIPicMgr->UnloadPics(folder);
+            if (folder != "arrow\\" || m_nextState != STATE_ROOM_ID) {
+                g_pUIPicMgr->UnloadPics(folder);
+            }
+        }
+        LoadBackFolder("expressions\\");
+        for (const char* folder : MATCH_RELEASED_FOLDERS) {
+            LoadBackFolder(folder);
         }
     }
     m_folders.clear();

@@ -268,6 +268,7 @@ public:
     void Load2DInterface() override;
     void Initialize() override;
     void Exit() override;
+    static void LoadBackFolder(const char* folder);
     void MainStep() override;
     void OnMessage(CMsg& msg) override;
     void Render3D() override;
