@@ -351,6 +351,7 @@ namespace {
 // confirmed lesson leads to the tutorial after the fade, a cancelled one leaves the player here.
 TEST_F(StateLobbySel, TheTutorialsProgressOpensTheLessonDialog) {
     Install("TeachingDlg/TeachingDlg.xml");
+    Install("logindlg/NoticeDlg.xml");
     for (const bool confirm : {false, true}) {
         SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
         Enter();
@@ -379,8 +380,10 @@ TEST_F(StateLobbySel, TheTutorialsProgressOpensTheLessonDialog) {
             ASSERT_NE(m_ui.GetMessageBox(), nullptr);
             EXPECT_EQ(BoxText(), "");
             EXPECT_EQ(BoxKind(), 0);
-            EXPECT_FALSE(
-                m_ui.GetMessageBox()->GetControl(CNoticeDlg::CTL_NOTICE_DLG)->IsShownFlag());
+            const Ctl2D::CCtlEventSink* const frame =
+                m_ui.GetMessageBox()->GetControl(CNoticeDlg::CTL_NOTICE_DLG);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_FALSE(frame->IsShownFlag());
         }
         for (int frame = 0; frame < 80 && m_sel->IsLeaving(); ++frame) {
             Step(50);
