@@ -26,6 +26,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
+#include "platform/CrtRand.h"
 #include "platform/Gbk.h"
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
@@ -57,6 +58,8 @@ constexpr int32_t SELECTION_BOX_OK  = 2;
 constexpr uint16_t MATCH_SERVER     = 5;
 constexpr uint16_t STAGE_MATCH_SERVER = 6;
 constexpr uint8_t MATCH_RANKING_PAGE  = 10;
+constexpr int32_t LOADING_RIGHT     = 2;  // the loading picture's corner of the screen
+constexpr int32_t LOADING_BOTTOM    = 8;
 constexpr uint16_t NEW_SERVER         = 8;  // marked "new" where a page shows it
 
 const char* const SELECTION_PICTURES[] = {"TeachingDlg\\", "NewPlayerDlg\\", "LobbyselHelp\\"};
@@ -164,7 +167,15 @@ void CStateLobbySel::ForgetChoice() {
     s_rememberedPage    = 1;
 }
 
-CStateLobbySel::CStateLobbySel() = default;
+CStateLobbySel::CStateLobbySel() {
+    // Back from the hall the hall's square still stands; from anywhere else a loading picture
+    // covers the wait.
+    const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
+    if (previous != STATE_COMMUNITY_HALL &&
+        AddLoadingPicture("LoadingS_" + std::to_string(CrtRand() % 4 + 1) + ".png")) {
+        DrawLoadingPicture(0, LOADING_RIGHT, LOADING_BOTTOM);
+    }
+}
 
 CStateLobbySel::~CStateLobbySel() {
     m_teachingDlg.reset();

@@ -11,7 +11,9 @@
 
 #include "2DControl/CtlProgressBar.h"
 #include "IdleState.h"
+#include "CaptureDevice.h"
 #include "MsgWriter.h"
+#include "TestPaths.h"
 #include "PicSetCompiler.h"
 #include "StateScreenFixture.h"
 #include "dialog/lobby/LobbySelHelpDlg.h"
@@ -29,6 +31,8 @@
 #include "system/CameraMgr.h"
 #include "system/LightNode.h"
 #include "system/SceneMgr.h"
+#include "system/TextureMgr.h"
+#include "system/VertexFormat.h"
 #include "system/UIPicMgr.h"
 #include "world/StageScene.h"
 
@@ -308,6 +312,41 @@ TEST_F(StateLobbySel, CrowdIndicatorsStartTheirAnimationOver) {
     m_sel->EnterChannel();
     Deliver(EntryReply(-1, -1));
     EXPECT_EQ(crowd->GetBackground()->GetIndex(), 0u) << "the channel is full";
+}
+
+// From the login one of the four small loading pictures shows at once in the bottom right
+// corner; back from the hall, whose square still stands, none does.
+TEST_F(StateLobbySel, ALoadingPictureShowsUnlessComingBackFromTheHall) {
+    const std::filesystem::path loose = m_dir.Path() / "Datas" / "Loading";
+    std::filesystem::create_directories(loose);
+    for (int k = 1; k <= 4; ++k) {
+        const std::string name = "LoadingS_" + std::to_string(k) + ".png";
+        std::filesystem::copy_file(TestBuildPath("game-stage/pack/Datas/Loading/" + name),
+                                   loose / name);
+    }
+    auto* const device = static_cast<CCaptureDevice*>(m_render.GetDevice());
+    CTextureMgr textures(&m_render);
+    for (const int32_t previous : {STATE_LOGIN, STATE_COMMUNITY_HALL}) {
+        SCOPED_TRACE(previous);
+        for (const int32_t id : {previous, STATE_LOBBY_SEL}) {  // stand-ins, for the ids
+            m_states.SetStateFactory(id, [] { return std::make_unique<CIdleState>(); });
+            m_states.RequestState(id);
+            m_states.Update();
+        }
+        ASSERT_EQ(m_states.GetPreviousId(), previous);
+        device->draws.clear();
+        device->ClearCalls();
+        m_sel = std::make_unique<CStateLobbySel>();
+        if (previous == STATE_COMMUNITY_HALL) {
+            EXPECT_TRUE(device->draws.empty());
+        } else {
+            ASSERT_EQ(device->draws.size(), 1u);
+            EXPECT_EQ(device->GetCallKinds().back(), DevCall::Present);
+            EXPECT_FLOAT_EQ(device->draws[0].Vertex<VtxScreenColorTex>(3).x, 799.5f);
+            EXPECT_FLOAT_EQ(device->draws[0].Vertex<VtxScreenColorTex>(3).y, 599.5f);
+        }
+        m_sel.reset();
+    }
 }
 
 TEST_F(StateLobbySel, AMatchServerGoesToItsRankingPageWithoutAnEntry) {
