@@ -26,7 +26,6 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
-#include "platform/CrtRand.h"
 #include "platform/Gbk.h"
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
@@ -169,10 +168,11 @@ void CStateLobbySel::ForgetChoice() {
 
 CStateLobbySel::CStateLobbySel() {
     // Back from the hall the hall's square still stands; from anywhere else a loading picture
-    // covers the wait.
+    // covers the wait. The clock picks it: the shared random sequence belongs to the dances.
     const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
+    const uint32_t picture = SelectionNow() % 4 + 1;
     if (previous != STATE_COMMUNITY_HALL &&
-        AddLoadingPicture("LoadingS_" + std::to_string(CrtRand() % 4 + 1) + ".png")) {
+        AddLoadingPicture("LoadingS_" + std::to_string(picture) + ".png")) {
         DrawLoadingPicture(0, LOADING_RIGHT, LOADING_BOTTOM);
     }
 }

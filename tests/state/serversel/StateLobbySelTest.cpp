@@ -317,13 +317,7 @@ TEST_F(StateLobbySel, CrowdIndicatorsStartTheirAnimationOver) {
 // From the login one of the four small loading pictures shows at once in the bottom right
 // corner; back from the hall, whose square still stands, none does.
 TEST_F(StateLobbySel, ALoadingPictureShowsUnlessComingBackFromTheHall) {
-    const std::filesystem::path loose = m_dir.Path() / "Datas" / "Loading";
-    std::filesystem::create_directories(loose);
-    for (int k = 1; k <= 4; ++k) {
-        const std::string name = "LoadingS_" + std::to_string(k) + ".png";
-        std::filesystem::copy_file(TestBuildPath("game-stage/pack/Datas/Loading/" + name),
-                                   loose / name);
-    }
+    InstallSmallLoadingPictures();
     auto* const device = static_cast<CCaptureDevice*>(m_render.GetDevice());
     CTextureMgr textures(&m_render);
     for (const int32_t previous : {STATE_LOGIN, STATE_COMMUNITY_HALL}) {
