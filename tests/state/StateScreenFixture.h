@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,16 @@ protected:
 
     void Install(const std::string& layout) {
         InstallContentLayout(TestSourcePath("content"), layout, m_dir.Path());
+    }
+    // The sample data's four small loading pictures, "LoadingS_1.png" to "LoadingS_4.png".
+    void InstallSmallLoadingPictures() {
+        const std::filesystem::path loose = m_dir.Path() / "Datas" / "Loading";
+        std::filesystem::create_directories(loose);
+        for (int k = 1; k <= 4; ++k) {
+            const std::string name = "LoadingS_" + std::to_string(k) + ".png";
+            std::filesystem::copy_file(TestBuildPath("game-stage/pack/Datas/Loading/" + name),
+                                       loose / name);
+        }
     }
     void Type(const std::string& name, const std::string& text) {
         auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>(name);

@@ -170,6 +170,10 @@ public:
     int32_t wornSpecialItem                          = ITEM_CODE_EMPTY;  // the worn one of kind 48
     // Nonzero while a partner screen shows its own money: the hall leaves the panel's alone.
     uint8_t busy = 0;
+    // The partner channel a match re-entry waits on; the server selection drops it with a
+    // fresh channel list or a refused entry.
+    int32_t GetPendingChannel() const { return m_pendingChannel; }
+    void    SetPendingChannel(int32_t channel) { m_pendingChannel = channel; }
 
     // What the manager needs of the program around it; unset reads as no state, not loading,
     // and a question nobody answers.
@@ -197,6 +201,7 @@ private:
     std::string                        m_statusText;
     std::unique_ptr<CPartnerPrizeList> m_prizeList;
     int                                m_signedUp = 0;
+    int32_t                            m_pendingChannel = 0;
     CPartnerInvitation                 m_invitation;
     std::vector<CMsg>                  m_held;
     float                              m_levelDivisor = 99.9f;

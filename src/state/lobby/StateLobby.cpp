@@ -383,6 +383,8 @@ void CStateLobby::Exit() {
     const int32_t next = IState::States() != nullptr ? IState::States()->GetRequestedId() : 0;
     if (g_pUIPicMgr != nullptr && next != STATE_LOBBY_SEL) {
         g_pUIPicMgr->UnloadPics(PICTURES);
+        // The server selection loads its own again on every visit.
+        g_pUIPicMgr->UnloadPics(SERVER_SELECTION_PICTURES);
     }
 }
 

@@ -66,6 +66,7 @@ public:
     static constexpr uint32_t COLOUR_MODE_PLAIN   = ROOM_MODE_COLOUR_PLAIN;
     static constexpr uint32_t COLOUR_PLAYING_NAME = 0xFF000000;
     static constexpr const char* PICTURES  = "Lobby\\";
+    static constexpr const char* SERVER_SELECTION_PICTURES = "lobbysel\\";
     static constexpr const char* SEAT_EMPTY  = "Lobby\\empty.an";
     static constexpr const char* SEAT_FEMALE = "Lobby\\player_female.an";
     static constexpr const char* SEAT_MALE   = "Lobby\\player_male.an";

@@ -8,6 +8,7 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
+#include "2DControl/CtlStatic.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
 #include "dialog/lobby/LobbySelHelpDlg.h"
@@ -17,6 +18,7 @@
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/family/FamilyMgr.h"
+#include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "gamedata/room/ChannelList.h"
 #include "gamedata/room/RoomData.h"
@@ -56,6 +58,9 @@ constexpr int32_t SELECTION_BOX_OK  = 2;
 constexpr uint16_t MATCH_SERVER     = 5;
 constexpr uint16_t STAGE_MATCH_SERVER = 6;
 constexpr uint8_t MATCH_RANKING_PAGE  = 10;
+constexpr int32_t LOADING_RIGHT     = 2;  // the loading picture's corner of the screen
+constexpr int32_t LOADING_BOTTOM    = 8;
+constexpr uint16_t NEW_SERVER         = 8;  // marked "new" where a page shows it
 
 const char* const SELECTION_PICTURES[] = {"TeachingDlg\\", "NewPlayerDlg\\", "LobbyselHelp\\"};
 // What the hall and the screens after it draw from. The preloader brings these in during the
@@ -162,7 +167,16 @@ void CStateLobbySel::ForgetChoice() {
     s_rememberedPage    = 1;
 }
 
-CStateLobbySel::CStateLobbySel() = default;
+CStateLobbySel::CStateLobbySel() {
+    // Back from the hall the hall's square still stands; from anywhere else a loading picture
+    // covers the wait. The clock picks it: the shared random sequence belongs to the dances.
+    const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
+    const uint32_t picture = SelectionNow() % 4 + 1;
+    if (previous != STATE_COMMUNITY_HALL &&
+        AddLoadingPicture("LoadingS_" + std::to_string(picture) + ".png")) {
+        DrawLoadingPicture(0, LOADING_RIGHT, LOADING_BOTTOM);
+    }
+}
 
 CStateLobbySel::~CStateLobbySel() {
     m_teachingDlg.reset();
@@ -417,10 +431,18 @@ void CStateLobbySel::UnlinkStage() {
 // --- messages ---------------------------------------------------------------------------------
 
 void CStateLobbySel::OnMessage(CMsg& msg) {
-    if (m_newPlayerDlg != nullptr) {
-        m_newPlayerDlg->OnMsg(&msg);
-        msg.Clear();
+    HandleMessage(msg);
+    for (CDialogBase* const dialog :
+         {static_cast<CDialogBase*>(m_teachingDlg.get()), static_cast<CDialogBase*>(m_newPlayerDlg.get()),
+          static_cast<CDialogBase*>(m_helpDlg.get())}) {
+        if (dialog != nullptr) {
+            msg.Clear();
+            dialog->OnMsg(&msg);
+        }
     }
+}
+
+void CStateLobbySel::HandleMessage(CMsg& msg) {
     switch (msg.GetID()) {
         case MSG_CHANNEL_LIST:
             OnChannelList(msg);
@@ -486,6 +508,8 @@ void CStateLobbySel::OnChannelList(CMsg& msg) {
             SelectionSend(enter);
             m_entryPending = 1;
             SelectionEnableScreen(false);
+        } else if (g_pPartnerMgr != nullptr) {
+            g_pPartnerMgr->SetPendingChannel(0);
         }
     }
     m_listComplete   = more != 1 ? 1 : 0;
@@ -571,6 +595,9 @@ void CStateLobbySel::OnEntryReply(CMsg& msg) {
     }
     int32_t reason = 0;
     msg.ReadData(&reason, 4);
+    if (g_pPartnerMgr != nullptr && g_pPartnerMgr->GetPendingChannel() != 0) {
+        g_pPartnerMgr->SetPendingChannel(0);
+    }
     m_entryPending = 0;
     switch (reason) {
         case -6:
@@ -584,6 +611,12 @@ void CStateLobbySel::OnEntryReply(CMsg& msg) {
             const int32_t row = TickedChannelRow();
             if (row < CHANNEL_ROWS) {
                 m_crowd[row]->Show(true);
+            }
+            // Every crowded row blinks anew, the refused one with them.
+            for (int32_t crowded = 0; crowded < CHANNEL_ROWS; ++crowded) {
+                if (m_crowd[crowded]->IsShownFlag()) {
+                    ShowCrowd(crowded, true);
+                }
             }
             break;
         }
@@ -854,10 +887,17 @@ void CStateLobbySel::RunTutorialDialog() {
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlaySE(SOUND_CLOSE, 1, 0);
     }
-    SelectionBox(0, "进入新手教学……");
+    // An empty wait box without its window holds the input while the screen fades.
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(0, 0, 0, 0);  // frame flag 0: the box draws no window
+        UI()->SetMessageString("");
+    }
     SelectionEnableScreen(false);
     if (UI() != nullptr) {
         UI()->FadeOut(FADE_MS);
+    }
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->StopBGM();
     }
     Leave(STATE_TEACHING, false);
     StartClosing();
@@ -1024,6 +1064,11 @@ void CStateLobbySel::FillServerPage() {
             continue;
         }
         m_servers[row]->Show(true);
+        if (server->id == NEW_SERVER) {
+            if (Ctl2D::CCtlEventSink* const mark = UI() != nullptr ? UI()->FindControl("new") : nullptr) {
+                mark->Show(true);
+            }
+        }
         if (index < static_cast<int32_t>(m_names.size())) {
             m_servers[row]->SetText(m_names[static_cast<size_t>(index)]);
         } else {
@@ -1035,6 +1080,17 @@ void CStateLobbySel::FillServerPage() {
     }
     if (m_maxPage != nullptr) {
         m_maxPage->SetNumber(static_cast<uint32_t>(std::max(m_serverPages, 1)));
+    }
+}
+
+void CStateLobbySel::ShowCrowd(int32_t row, bool crowded) {
+    m_crowd[row]->Show(crowded);
+    if (!crowded) {
+        return;
+    }
+    auto* const indicator = dynamic_cast<Ctl2D::CCtlStatic*>(m_crowd[row]);
+    if (indicator != nullptr && indicator->GetBackground() != nullptr) {
+        indicator->GetBackground()->Restart();
     }
 }
 
@@ -1087,7 +1143,7 @@ void CStateLobbySel::FillChannelPage(int32_t page) {
                 m_loadBars[row]->SetRange(0, LOAD_BAR_MAX);
                 m_loadBars[row]->SetPos(load.steps);
             }
-            m_crowd[row]->Show(load.crowded);
+            ShowCrowd(row, load.crowded);
             if (m_bonus[row] != nullptr) {
                 m_bonus[row]->Show(channel->value3 > 1);
             }

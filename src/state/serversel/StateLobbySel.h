@@ -99,6 +99,7 @@ private:
     void LinkStage();
     void UnlinkStage();
     void SendEntryRequests() const;
+    void HandleMessage(CMsg& msg);
     void OnChannelList(CMsg& msg);
     void OnServerNames(CMsg& msg);
     void OnEntryReply(CMsg& msg);
@@ -106,6 +107,7 @@ private:
     void RefreshList();
     void FillServerPage();
     void FillChannelPage(int32_t page);
+    void ShowCrowd(int32_t row, bool crowded);  // a shown indicator's animation starts over
     void OpenDone();
     void StartClosing();  // the closing transitions; the leave is armed as the first ends
     void OnOpenTransformEnd(Ctl2D::ICtlEffect* effect);

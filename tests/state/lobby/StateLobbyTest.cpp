@@ -15,6 +15,7 @@
 #include "2DControl/CtlTip.h"
 #include "2DControl/CtlTextList.h"
 #include "MsgWriter.h"
+#include "PicSetCompiler.h"
 #include "OwnItemMessages.h"
 #include "RoomListMessages.h"
 #include "StateScreenFixture.h"
@@ -42,6 +43,7 @@
 #include "gamedata/social/MailCache.h"
 #include "gamedata/social/RingNames.h"
 #include "net/MsgIds.h"
+#include "system/UIPicMgr.h"
 #include "state/LobbyRoomList.h"
 
 namespace {
@@ -283,6 +285,35 @@ TEST_F(StateLobby, EntryAsksForTheChannelAndWaitsForTheItemList) {
     EXPECT_EQ(BoxText(), "与服务器连接中……");
     Deliver(CMsg(MSG_ITEM_LIST_APPEND));
     EXPECT_EQ(BoxText(), "");
+}
+
+// Leaving for anything but the server selection gives back the lobby's pictures and the server
+// selection's, which that screen loads again on every visit.
+TEST_F(StateLobby, LeavingGivesBackItsPicturesAndTheServerSelections) {
+    for (const char* folder : {"Lobby", "lobbysel"}) {
+        PicSetSource set;  // kept by lower-case name
+        set.textures.push_back({std::string(folder) + "\\probe.png"});
+        set.anims.push_back({folder == std::string("Lobby") ? "lobby\\probe.an" : "lobbysel\\probe.an",
+                             {{0, 0, 0, 1, 1, 1}}});
+        const std::filesystem::path dir = m_dir.Path() / "Datas" / "UI" / folder;
+        std::filesystem::create_directories(dir);
+        for (const auto& [name, bytes] : BuildPicSetFiles(set)) {
+            WriteWholeFile(dir / name, bytes);
+        }
+    }
+    for (const int32_t next : {STATE_COMMUNITY_HALL, STATE_LOBBY_SEL}) {
+        SCOPED_TRACE(next);
+        CUIPicMgr pics;
+        pics.LoadPics("Lobby\\");
+        pics.LoadPics("lobbysel\\");
+        Enter();
+        ASSERT_TRUE(pics.HasAnim("lobby\\probe.an"));
+        m_states.RequestState(next);
+        m_lobby->Exit();
+        EXPECT_EQ(pics.HasAnim("lobby\\probe.an"), next == STATE_LOBBY_SEL);
+        EXPECT_EQ(pics.HasAnim("lobbysel\\probe.an"), next == STATE_LOBBY_SEL);
+        m_lobby.reset();
+    }
 }
 
 TEST_F(StateLobby, TheLayoutHasEveryControlTheLobbyNames) {

@@ -132,13 +132,7 @@ public:
 // Before any message the room shows one of the four small loading pictures, the seeded random
 // numbers choosing which, at the screen's bottom right.
 TEST_F(MatchRoom, ASeededSmallLoadingPictureShowsBottomRightBeforeAnyMessage) {
-    const std::filesystem::path loose = m_dir.Path() / "Datas" / "Loading";
-    std::filesystem::create_directories(loose);
-    for (int k = 1; k <= 4; ++k) {
-        const std::string name = "LoadingS_" + std::to_string(k) + ".png";
-        std::filesystem::copy_file(TestBuildPath("game-stage/pack/Datas/Loading/" + name),
-                                   loose / name);
-    }
+    InstallSmallLoadingPictures();
     auto* const device = static_cast<CCaptureDevice*>(m_render.GetDevice());
     CTextureMgr textures(&m_render);
     // The picture each seed shows, by its number.

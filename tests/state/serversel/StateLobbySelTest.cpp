@@ -11,13 +11,19 @@
 
 #include "2DControl/CtlProgressBar.h"
 #include "IdleState.h"
+#include "CaptureDevice.h"
 #include "MsgWriter.h"
+#include "TestPaths.h"
 #include "PicSetCompiler.h"
 #include "StateScreenFixture.h"
 #include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
 #include "gamedata/family/FamilyMgr.h"
+#include "gamedata/pet/PartnerMgr.h"
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlStatic.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "state/teaching/StateTeaching.h"
@@ -25,6 +31,8 @@
 #include "system/CameraMgr.h"
 #include "system/LightNode.h"
 #include "system/SceneMgr.h"
+#include "system/TextureMgr.h"
+#include "system/VertexFormat.h"
 #include "system/UIPicMgr.h"
 #include "world/StageScene.h"
 
@@ -270,20 +278,81 @@ TEST_F(StateLobbySel, RefusedEntriesShowTheirReason) {
         {-1, "频道已满,请尝试其他频道"},
         {-3, ""},
     };
+    CPartnerMgr partners;
+    g_pPartnerMgr = &partners;
+    partners.SetPendingChannel(7);
     Enter();
     Serve(THREE_CHANNELS);
+    EXPECT_EQ(partners.GetPendingChannel(), 0) << "a whole list drops it";
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.reason);
+        partners.SetPendingChannel(3);
         m_ui.DismissMessageBox();
         m_sel->ChooseChannel(1);
         m_sel->EnterChannel();
         Deliver(EntryReply(-1, c.reason));
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_FALSE(m_sel->IsEntryPending());
+        EXPECT_EQ(partners.GetPendingChannel(), 0) << "a refusal drops it";
         EXPECT_EQ(Shown("ChannelState1"), c.reason == -1);
         m_ui.FindControl("ChannelState1")->Show(false);
     }
     EXPECT_EQ(Entries().size(), std::size(CASES));
+    g_pPartnerMgr = nullptr;
+}
+
+// A crowded row's indicator blinks from its first frame whenever the row is laid out again or a
+// full channel refuses the player.
+TEST_F(StateLobbySel, CrowdIndicatorsStartTheirAnimationOver) {
+    Enter();
+    Serve({{0, 0, "a", 100, 90, 1}, {0, 1, "b", 100, 10, 1}, {1, 0, "c", 100, 95, 1}});
+    auto* const crowd = m_ui.FindControlAs<Ctl2D::CCtlStatic>("ChannelState0");
+    ASSERT_NE(crowd, nullptr);
+    ASSERT_NE(crowd->GetBackground(), nullptr);
+    crowd->GetBackground()->SetFrames(std::vector<TexFrame>(4));
+    const auto advance = [&] {
+        for (int frame = 0; frame < 6; ++frame) {
+            Step(60);
+        }
+        ASSERT_NE(crowd->GetBackground()->GetIndex(), 0u) << "the animation runs";
+    };
+    advance();
+    m_sel->ChooseServer(1);
+    EXPECT_EQ(crowd->GetBackground()->GetIndex(), 0u) << "laid out anew";
+    advance();
+    m_sel->ChooseChannel(0);
+    m_sel->EnterChannel();
+    Deliver(EntryReply(-1, -1));
+    EXPECT_EQ(crowd->GetBackground()->GetIndex(), 0u) << "the channel is full";
+}
+
+// From the login one of the four small loading pictures shows at once in the bottom right
+// corner; back from the hall, whose square still stands, none does.
+TEST_F(StateLobbySel, ALoadingPictureShowsUnlessComingBackFromTheHall) {
+    InstallSmallLoadingPictures();
+    auto* const device = static_cast<CCaptureDevice*>(m_render.GetDevice());
+    CTextureMgr textures(&m_render);
+    for (const int32_t previous : {STATE_LOGIN, STATE_COMMUNITY_HALL}) {
+        SCOPED_TRACE(previous);
+        for (const int32_t id : {previous, STATE_LOBBY_SEL}) {  // stand-ins, for the ids
+            m_states.SetStateFactory(id, [] { return std::make_unique<CIdleState>(); });
+            m_states.RequestState(id);
+            m_states.Update();
+        }
+        ASSERT_EQ(m_states.GetPreviousId(), previous);
+        device->draws.clear();
+        device->ClearCalls();
+        m_sel = std::make_unique<CStateLobbySel>();
+        if (previous == STATE_COMMUNITY_HALL) {
+            EXPECT_TRUE(device->draws.empty());
+        } else {
+            ASSERT_EQ(device->draws.size(), 1u);
+            EXPECT_EQ(device->GetCallKinds().back(), DevCall::Present);
+            EXPECT_FLOAT_EQ(device->draws[0].Vertex<VtxScreenColorTex>(3).x, 799.5f);
+            EXPECT_FLOAT_EQ(device->draws[0].Vertex<VtxScreenColorTex>(3).y, 599.5f);
+        }
+        m_sel.reset();
+    }
 }
 
 TEST_F(StateLobbySel, AMatchServerGoesToItsRankingPageWithoutAnEntry) {
@@ -327,6 +396,7 @@ namespace {
 // confirmed lesson leads to the tutorial after the fade, a cancelled one leaves the player here.
 TEST_F(StateLobbySel, TheTutorialsProgressOpensTheLessonDialog) {
     Install("TeachingDlg/TeachingDlg.xml");
+    Install("logindlg/NoticeDlg.xml");
     for (const bool confirm : {false, true}) {
         SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
         Enter();
@@ -350,6 +420,16 @@ TEST_F(StateLobbySel, TheTutorialsProgressOpensTheLessonDialog) {
             Step(50);
         }
         EXPECT_EQ(m_sel->GetTutorialDialog(), nullptr) << "closed and gone";
+        if (confirm) {
+            // The input waits behind a box nobody sees.
+            ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+            EXPECT_EQ(BoxText(), "");
+            EXPECT_EQ(BoxKind(), 0);
+            const Ctl2D::CCtlEventSink* const frame =
+                m_ui.GetMessageBox()->GetControl(CNoticeDlg::CTL_NOTICE_DLG);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_FALSE(frame->IsShownFlag());
+        }
         for (int frame = 0; frame < 80 && m_sel->IsLeaving(); ++frame) {
             Step(50);
         }
