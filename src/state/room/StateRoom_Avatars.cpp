@@ -759,6 +759,8 @@ void CStateRoom::OnSeatPetChanged(CMsg& msg) {
     if (player == nullptr) {
         return;
     }
-    // The record keeps the pet 3032 names as the seat's current one: it walks with its owner.
-    RefreshSeatPet(seat, player->GetCarriedPet() != nullptr ? 1 : 0);
+    // The record keeps the pet 3032 names as the seat's current one; it walks with its owner
+    // only when the record says it is out.
+    const CAvatarInfo* const pet = player->GetCarriedPet();
+    RefreshSeatPet(seat, pet != nullptr && pet->state == 1 ? 1 : 0);
 }

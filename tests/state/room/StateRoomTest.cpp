@@ -925,12 +925,12 @@ TEST_F(StateRoom, OutfitOrderDecidesWhetherTheWingsPutTheHandPropDown) {
     EXPECT_EQ(p.skinTone, 4);
 }
 
-CMsg SeatPet(uint8_t seat, int32_t kind) {
+CMsg SeatPet(uint8_t seat, int32_t kind, uint8_t shown = 1, const char* name = "Mimi") {
     MsgWriter msg(MSG_ROOM_PET);
     msg.u8(seat).i32(kind);
     if (kind != -1) {
-        msg.str("Mimi").i32(kind).str("");
-        msg.bytes(std::vector<uint8_t>(1 + 1 + 4 + 3 * 2 + 1 + 13 * 4, 0));
+        msg.str(name).i32(kind).str("").u8(shown);
+        msg.bytes(std::vector<uint8_t>(1 + 4 + 3 * 2 + 1 + 13 * 4, 0));
     }
     return msg.Get();
 }
@@ -944,6 +944,12 @@ TEST_F(StateRoom, AnotherSeatsNewPetWalksBesideItsFigureAndGoesWithMinusOne) {
     const CRoomAvatar* const figure = m_state->GetSeatAvatar(1);
     ASSERT_NE(figure, nullptr);
     ASSERT_NE(figure->GetPetNameTag(), nullptr) << "the pet the server names is made at once";
+    // A pet the record keeps at home does not walk with its owner.
+    Deliver(SeatPet(1, 8, 0, "Bobo"));
+    ASSERT_NE(m_seats[1].GetCarriedPet(), nullptr);
+    EXPECT_EQ(figure->GetPetNameTag()->GetName(), "Mimi") << "no pet is made for it";
+    Deliver(SeatPet(1, 9, 1, "Coco"));
+    EXPECT_EQ(figure->GetPetNameTag()->GetName(), "Coco");
     Deliver(SeatPet(1, -1));
     EXPECT_EQ(m_seats[1].GetCarriedPet(), nullptr);
     EXPECT_EQ(figure->GetPetModel(), nullptr);
