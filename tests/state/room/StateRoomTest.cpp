@@ -2414,3 +2414,28 @@ TEST_F(StateRoomFrame, TheStarAgencyRefusesAReadyGuestAndLetsTheMasterGo) {
         }
     }
 }
+
+// The ring panel belongs to key-music rooms and plain rooms, frame by frame.
+TEST_F(StateRoomFrame, TheRingPanelShowsInKeyMusicAndPlainRoomsOnly) {
+    Sit(0);
+    Sit(1);
+    const struct {
+        const char* name;
+        uint8_t     style, teamMode, teamMode4, flag7522;
+        bool        shown;
+    } cases[] = {{"key music", 6, 1, 0, 0, true},       {"plain", 0, 0, 0, 0, true},
+                 {"no mode yet", 0, 11, 0, 0, true},     {"couples", 0, 2, 0, 0, false},
+                 {"ShowTime", 0, 0, 1, 0, false},       {"flagged by 7522", 0, 0, 0, 1, false},
+                 {"move-up", 3, 0, 0, 0, false}};
+    Enter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_playStyle    = c.style;
+        m_room.m_teamMode     = c.teamMode;
+        m_room.m_teamMode4    = c.teamMode4;
+        m_room.m_modeFlag7522 = c.flag7522;
+        Step();
+        EXPECT_EQ(Shown("win_nvm_ring"), c.shown);
+    }
+}
+
