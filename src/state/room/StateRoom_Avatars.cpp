@@ -404,6 +404,7 @@ void CStateRoom::BuildSeatAvatars() {
         } else if (player->formByte == 254) {
             avatar->ShowStatusEffect(0, 1);  // the look the server gave keeps no effect
         }
+        avatar->ShowEmoteEffect(player->profileByteF);  // the record's emote byte
     }
     SeatAvatarsOnFurniture();
 }

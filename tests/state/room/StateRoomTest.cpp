@@ -2439,3 +2439,18 @@ TEST_F(StateRoomFrame, TheRingPanelShowsInKeyMusicAndPlainRoomsOnly) {
     }
 }
 
+
+// The seat record's emote byte puts its icon over the figure when the figure is built.
+TEST_F(StateRoom, ASeatsEmoteByteShowsItsIconOverTheBuiltFigure) {
+    const uint8_t emotes[] = {5, 0, 16};
+    for (int seat = 0; seat < 3; ++seat) {
+        m_seats[seat].profileByteF = emotes[seat];
+        Sit(seat);
+    }
+    Enter();
+    for (int seat = 0; seat < 3; ++seat) {
+        SCOPED_TRACE(seat);
+        ASSERT_NE(m_state->GetSeatAvatar(seat), nullptr);
+        EXPECT_EQ(m_state->GetSeatAvatar(seat)->emoteIconShown, seat == 0 ? 1 : 0);
+    }
+}
