@@ -235,6 +235,7 @@ private:
     void StartClosing();
     void OnLeaveTransitionEnd(Ctl2D::ICtlEffect* effect);
     void OnListTabClick(Ctl2D::CCtlEventSink* sender);
+    void OnWinSelect(Ctl2D::CCtlEventSink* sender);
     void OnFriendAddedBy();  // 2047
     void OnChatLineClick(int32_t row);
     void StepPetMood();

@@ -11,6 +11,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
+#include "2DControl/CtlWindow.h"
 #include "dialog/IUIHost.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -26,6 +27,8 @@
 #include "state/lobby/StateLobby.h"
 
 namespace {
+
+constexpr const char* LOBBY_WINDOWS[] = {"win3", "win1", "win4"};
 
 constexpr const char* LOBBY_OPENING[] = {"tranwin11", "tranwin21", "tranwin41"};
 constexpr const char* LOBBY_CLOSING[] = {"tranwin12", "tranwin22", "tranwin32", "tranwin42"};
@@ -120,7 +123,23 @@ PetMood CarriedPetMood() {
 
 }  // namespace
 
+// The pressed window is the selected one, with its items; the other two give it up.
+void CStateLobby::OnWinSelect(Ctl2D::CCtlEventSink* sender) {
+    for (const char* name : LOBBY_WINDOWS) {
+        if (auto* const window = dynamic_cast<Ctl2D::CCtlWindow*>(LobbyControl(name))) {
+            window->SetActive(window == sender);
+            window->SetEmphasis(window == sender);
+        }
+    }
+}
+
 void CStateLobby::BindFrame() {
+    for (const char* name : LOBBY_WINDOWS) {
+        if (Ctl2D::CCtlEventSink* const window = LobbyControl(name)) {
+            window->m_onLButtonDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
+                [this](Ctl2D::CCtlEventSink* sender, int32_t, int32_t) { OnWinSelect(sender); }));
+        }
+    }
     if (Ctl2D::CEftAlphaBlend* const close = LobbyEffect(LOBBY_CLOSING[0])) {
         close->m_onEnd.Add(NewDelegate(this, &CStateLobby::OnLeaveTransitionEnd));
     }

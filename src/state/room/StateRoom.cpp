@@ -60,6 +60,7 @@ constexpr const char* ROOM_ARROWS            = "arrow\\";
 constexpr const char* ROOM_LATER_PICTURES[]  = {"FangGuaJiDlg\\", "VevivCallDlg\\"};
 constexpr const char* ROOM_HOUSE_PICTURES[]       = {"Plant\\", "PlantExpr\\", "PlantTip\\"};
 constexpr const char* PARTNER_PICTURES       = "AngelBadge\\";
+constexpr float       ROOM_TAG_NEAREST       = 35.0f;  // depth in front of the eye
 constexpr const char* ROOM_LAST_PICTURES[]   = {"InterMotion\\", "Baby\\"};
 constexpr const char* ROOM_UNLOADED_FIRST[]  = {"room\\", "roomdlg\\", "invitedlg\\", "Bubble2\\",
                                                 "CheerbandDlg\\"};
@@ -496,7 +497,9 @@ void CStateRoom::MainStep() {
         m_stage->Update();
     }
     StepInteractions();
-    for (auto& avatar : m_seatAvatars) {
+    const Vec3 eye = g_pCameraMgr != nullptr ? g_pCameraMgr->GetActiveCamera()->GetEye() : Vec3{};
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        CRoomAvatar* const avatar = m_seatAvatars[seat].get();
         if (avatar != nullptr) {
             avatar->UpdateStatusEffects();
             avatar->UpdateWalk();
@@ -504,6 +507,9 @@ void CStateRoom::MainStep() {
             // A room being left starts no new motion: the figures hold as the screen fades.
             if (m_nextState == -1) {
                 avatar->UpdateMotion();
+            }
+            if (g_pCameraMgr != nullptr) {
+                ShowNearTags(seat, eye);
             }
         }
     }
@@ -518,6 +524,18 @@ void CStateRoom::MainStep() {
         ShowSeatIcons();
     }
     m_portraits.CheckDevice();
+}
+
+// A figure almost at the camera would have its plate and tags fill the screen: they show only
+// from 35 units in front of the eye.
+void CStateRoom::ShowNearTags(int32_t seat, const Vec3& eye) {
+    CRoomAvatar* const avatar = m_seatAvatars[seat].get();
+    m_nameTagFlags[seat]      = avatar->position.z - eye.z >= ROOM_TAG_NEAREST ? 1 : 0;
+    avatar->SetNameTagVisible(&m_nameTagFlags[seat]);
+    // A plate without a model stays hidden: it would sit in the corner.
+    if (m_overheads[seat].panel != nullptr && avatar->GetModel() != nullptr) {
+        m_overheads[seat].panel->Show(m_nameTagFlags[seat] != 0);
+    }
 }
 
 // The requests the room repeats: the item show until answered (once a second at most), the

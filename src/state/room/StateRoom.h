@@ -594,6 +594,8 @@ private:
     // The figures of the seats; an avatar owns its model.
     CSeatBubbles                                    m_seatBubbles;  // outlives the figures
     std::array<std::unique_ptr<CRoomAvatar>, SEATS> m_seatAvatars;
+    // Per seat: the figure stands far enough in front of the camera for its tags to show.
+    std::array<uint8_t, SEATS> m_nameTagFlags{};
     std::array<std::array<Ctl2D::CCtlChatBubble*, 2>, PLAY_SEATS> m_bubbles{};
     std::array<std::array<uint8_t, SEATS>, 10> m_savedFlags{};
     CRoomAvatar* m_ownAvatar = nullptr;
@@ -916,6 +918,7 @@ public:
     // The frame's helpers, after the figures moved: the plates' order, the figures' effects,
     // the ring arrows and the task board.
     void StepSeatHelpers();
+    void ShowNearTags(int32_t seat, const Vec3& eye);
 
 private:
     bool OnHouseMessage(CMsg& msg);    // 11507, 3061, 56017, 13034; false for any other

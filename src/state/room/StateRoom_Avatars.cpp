@@ -404,6 +404,7 @@ void CStateRoom::BuildSeatAvatars() {
         } else if (player->formByte == 254) {
             avatar->ShowStatusEffect(0, 1);  // the look the server gave keeps no effect
         }
+        avatar->ShowEmoteEffect(player->profileByteF);  // the record's emote byte
     }
     SeatAvatarsOnFurniture();
 }
@@ -766,6 +767,8 @@ void CStateRoom::OnSeatPetChanged(CMsg& msg) {
     if (player == nullptr) {
         return;
     }
-    // The record keeps the pet 3032 names as the seat's current one: it walks with its owner.
-    RefreshSeatPet(seat, player->GetCarriedPet() != nullptr ? 1 : 0);
+    // The record keeps the pet 3032 names as the seat's current one; it walks with its owner
+    // only when the record says it is out.
+    const CAvatarInfo* const pet = player->GetCarriedPet();
+    RefreshSeatPet(seat, pet != nullptr && pet->state == 1 ? 1 : 0);
 }

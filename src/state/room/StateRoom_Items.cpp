@@ -1021,6 +1021,13 @@ void CStateRoom::OnRingArrow(Ctl2D::CCtlEventSink* sender) {
 }
 
 void CStateRoom::ShowRingNames() {
+    // The ring panel belongs to key-music rooms and to plain rooms; elsewhere it stays hidden.
+    const bool panel = g_pRoomData != nullptr &&
+                       (g_pRoomData->m_playStyle == 6 || IsPlainRoom(*g_pRoomData));
+    hall::Show("win_nvm_ring", panel);
+    if (!panel) {
+        return;
+    }
     for (const RingWindow& ring : RING_WINDOWS) {
         hall::Show(ring.window, false);
     }

@@ -49,6 +49,13 @@ inline const SongRecord* FindRoomSong(const CRoomData& room) {
 inline constexpr int32_t ROOM_DROP_PRICES[4][3] = {
     {0, 0, 0}, {20000, 150, 2}, {20000, 150, 2}, {150000, 1000, 12}};
 
+// A plain room: normal play style and no team mode chosen (or none at all), not ShowTime, no
+// special kind and no mode flag of 7522.
+inline bool IsPlainRoom(const CRoomData& r) {
+    return r.m_playStyle == 0 && (r.m_teamMode == 0 || r.m_teamMode == 11) && r.m_teamMode4 == 0 &&
+           r.m_roomKind == ROOM_KIND_NORMAL && r.m_modeFlag7522 == 0;
+}
+
 // Whether the drop-item choice applies to the room: the flower event is on (the hall's settings
 // texts set the switch to 3) and the room plain or a couple room.
 inline bool RoomDropGateApplies() {
@@ -57,7 +64,5 @@ inline bool RoomDropGateApplies() {
         return false;
     }
     const CRoomData& r = *g_pRoomData;
-    const bool plain = r.m_playStyle == 0 && (r.m_teamMode == 0 || r.m_teamMode == 11) &&
-                       r.m_teamMode4 == 0 && r.m_roomKind == ROOM_KIND_NORMAL && r.m_modeFlag7522 == 0;
-    return plain || r.m_teamMode == 2;
+    return IsPlainRoom(r) || r.m_teamMode == 2;
 }

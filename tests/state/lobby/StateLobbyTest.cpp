@@ -13,6 +13,8 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
+#include "2DControl/CtlWindow.h"
+#include "UITestSupport.h"
 #include "2DControl/CtlTextList.h"
 #include "MsgWriter.h"
 #include "PicSetCompiler.h"
@@ -1644,6 +1646,31 @@ TEST_F(StateLobby, TheFirstEntryAfterTheLoginShowsTheOptionsAndSkipsTheRewardChe
         EXPECT_EQ(m_config.m_firstEntryNotice, 0);
         EXPECT_EQ(m_config.m_stateBytes[2], 255) << "the tutorial is not offered again";
         m_lobby.reset();
+    }
+}
+
+// A press on a panel selects it and its items; the other panels give the selection up.
+TEST_F(StateLobby, APressedPanelIsTheSelectedOne) {
+    Enter();
+    std::array<Ctl2D::CCtlWindow*, 2> panels{};
+    const char* const names[] = {"win1", "win4"};
+    for (size_t i = 0; i < panels.size(); ++i) {
+        panels[i] = m_ui.FindControlAs<Ctl2D::CCtlWindow>(names[i]);
+        ASSERT_NE(panels[i], nullptr) << names[i];
+        panels[i]->m_sizeRect = {0, 0, 40, 40};  // the fixture has no pictures to size them
+    }
+    m_ui.CloseMessageBox();  // the entry's notice
+    for (size_t pressed = 0; pressed < panels.size(); ++pressed) {
+        SCOPED_TRACE(names[pressed]);
+        float xy[2] = {0, 0};
+        panels[pressed]->GetScreenPos(xy);
+        const int32_t x = static_cast<int32_t>(xy[0]) + 2, y = static_cast<int32_t>(xy[1]) + 2;
+        m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_DOWN, x, y));
+        m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_UP, x, y));
+        for (size_t i = 0; i < panels.size(); ++i) {
+            EXPECT_EQ(panels[i]->IsActive(), i == pressed) << names[i];
+            EXPECT_EQ(panels[i]->IsEmphasised(), i == pressed) << names[i];
+        }
     }
 }
 

@@ -35,6 +35,8 @@
 #include "platform/Gbk.h"
 #include "state/room/StateRoom.h"
 #include "system/ArcFile.h"
+#include "system/Camera.h"
+#include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
 #include "system/MotionPlayer.h"
 #include "system/Resource.h"
@@ -637,6 +639,27 @@ TEST_F(RoomHouseFigures, TheOwnItemListLetsTheOwnFigureRestInItsNewOutfit) {
         EXPECT_EQ(Avatar(1).modeFlags[0], shine) << "the shine reaches the figure's flags";
         m_state.reset();
     }
+}
+
+// A figure almost at the camera keeps its plate and its pet's tag hidden until it stands 35
+// units in front of the eye.
+TEST_F(RoomHouseFigures, APlateShowsOnlyFromThirtyFiveUnitsInFrontOfTheCamera) {
+    CCameraMgr cameras;
+    m_room.m_houseRoom = 0;
+    Enter();
+    CRoomAvatar& figure = Avatar(0);
+    ASSERT_NE(figure.GetModel(), nullptr);
+    ASSERT_NE(m_state->GetOverheadPanel(0), nullptr);
+    for (const auto& [depth, shown] : {std::pair{20.0f, false}, std::pair{35.0f, true},
+                                       std::pair{34.0f, false}, std::pair{150.0f, true}}) {
+        SCOPED_TRACE(depth);
+        const float eyeZ = cameras.GetActiveCamera()->GetEye().z;
+        figure.SetPosition(figure.position.x, figure.position.y, eyeZ + depth);
+        m_now += 20;
+        m_state->MainStep();
+        EXPECT_EQ(m_state->GetOverheadPanel(0)->IsShownFlag(), shown);
+    }
+    m_state.reset();
 }
 
 // Ann is a miniature player: half size while her figure is free, full size while an

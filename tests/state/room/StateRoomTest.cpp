@@ -926,12 +926,12 @@ TEST_F(StateRoom, OutfitOrderDecidesWhetherTheWingsPutTheHandPropDown) {
     EXPECT_EQ(p.skinTone, 4);
 }
 
-CMsg SeatPet(uint8_t seat, int32_t kind) {
+CMsg SeatPet(uint8_t seat, int32_t kind, uint8_t shown = 1, const char* name = "Mimi") {
     MsgWriter msg(MSG_ROOM_PET);
     msg.u8(seat).i32(kind);
     if (kind != -1) {
-        msg.str("Mimi").i32(kind).str("");
-        msg.bytes(std::vector<uint8_t>(1 + 1 + 4 + 3 * 2 + 1 + 13 * 4, 0));
+        msg.str(name).i32(kind).str("").u8(shown);
+        msg.bytes(std::vector<uint8_t>(1 + 4 + 3 * 2 + 1 + 13 * 4, 0));
     }
     return msg.Get();
 }
@@ -945,6 +945,12 @@ TEST_F(StateRoom, AnotherSeatsNewPetWalksBesideItsFigureAndGoesWithMinusOne) {
     const CRoomAvatar* const figure = m_state->GetSeatAvatar(1);
     ASSERT_NE(figure, nullptr);
     ASSERT_NE(figure->GetPetNameTag(), nullptr) << "the pet the server names is made at once";
+    // A pet the record keeps at home does not walk with its owner.
+    Deliver(SeatPet(1, 8, 0, "Bobo"));
+    ASSERT_NE(m_seats[1].GetCarriedPet(), nullptr);
+    EXPECT_EQ(figure->GetPetNameTag()->GetName(), "Mimi") << "no pet is made for it";
+    Deliver(SeatPet(1, 9, 1, "Coco"));
+    EXPECT_EQ(figure->GetPetNameTag()->GetName(), "Coco");
     Deliver(SeatPet(1, -1));
     EXPECT_EQ(m_seats[1].GetCarriedPet(), nullptr);
     EXPECT_EQ(figure->GetPetModel(), nullptr);
@@ -2456,5 +2462,45 @@ TEST_F(StateRoomFrame, TheStarAgencyRefusesAReadyGuestAndLetsTheMasterGo) {
         if (!c.goes) {
             EXPECT_EQ(BoxText(), "准备状态下无法进入经纪公司，请先取消准备！");
         }
+    }
+}
+
+// The ring panel belongs to key-music rooms and plain rooms, frame by frame.
+TEST_F(StateRoomFrame, TheRingPanelShowsInKeyMusicAndPlainRoomsOnly) {
+    Sit(0);
+    Sit(1);
+    const struct {
+        const char* name;
+        uint8_t     style, teamMode, teamMode4, flag7522;
+        bool        shown;
+    } cases[] = {{"key music", 6, 1, 0, 0, true},       {"plain", 0, 0, 0, 0, true},
+                 {"no mode yet", 0, 11, 0, 0, true},     {"couples", 0, 2, 0, 0, false},
+                 {"ShowTime", 0, 0, 1, 0, false},       {"flagged by 7522", 0, 0, 0, 1, false},
+                 {"move-up", 3, 0, 0, 0, false}};
+    Enter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_playStyle    = c.style;
+        m_room.m_teamMode     = c.teamMode;
+        m_room.m_teamMode4    = c.teamMode4;
+        m_room.m_modeFlag7522 = c.flag7522;
+        Step();
+        EXPECT_EQ(Shown("win_nvm_ring"), c.shown);
+    }
+}
+
+
+// The seat record's emote byte puts its icon over the figure when the figure is built.
+TEST_F(StateRoom, ASeatsEmoteByteShowsItsIconOverTheBuiltFigure) {
+    const uint8_t emotes[] = {5, 0, 16};
+    for (int seat = 0; seat < 3; ++seat) {
+        m_seats[seat].profileByteF = emotes[seat];
+        Sit(seat);
+    }
+    Enter();
+    for (int seat = 0; seat < 3; ++seat) {
+        SCOPED_TRACE(seat);
+        ASSERT_NE(m_state->GetSeatAvatar(seat), nullptr);
+        EXPECT_EQ(m_state->GetSeatAvatar(seat)->emoteIconShown, seat == 0 ? 1 : 0);
     }
 }
