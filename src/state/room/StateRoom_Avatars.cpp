@@ -649,7 +649,7 @@ void CStateRoom::TransformSeatAvatars(uint8_t kind, uint32_t mask, const uint8_t
     SetCurrentPack("Datas\\avatar.bin");
     switch (kind) {
         case TRANSFORM_OWN_LOOK:
-            each([this](int32_t seat, CPlayerInfo& player, CAvatarModel* model) {
+            each([](int32_t seat, CPlayerInfo& player, CAvatarModel* model) {
                 if (model == nullptr) {
                     return;
                 }
@@ -678,7 +678,7 @@ void CStateRoom::TransformSeatAvatars(uint8_t kind, uint32_t mask, const uint8_t
             if (forms == nullptr) {
                 break;
             }
-            each([this, forms](int32_t seat, CPlayerInfo& player, CAvatarModel* model) {
+            each([forms](int32_t seat, CPlayerInfo& player, CAvatarModel* model) {
                 player.formByte = forms[seat];
                 if (model == nullptr) {
                     return;
