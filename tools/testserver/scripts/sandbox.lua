@@ -108,7 +108,7 @@ local SAMPLE_COMPANIONS = {
   [gbk("小白")] = {pet = SAMPLE_PET, worn = {SAMPLE_WINGS}, trail = 100955},  -- bubbles
   [gbk("阿强")] = {pet = SAMPLE_PET, baby = 1100000, trail = 100954},  -- dances beside the baby
   [gbk("阿杰")] = {pet = SAMPLE_PET, worn = {SAMPLE_WINGS}, trail = 100953},
-  [gbk("小丽")] = {trail = 101224},
+  [gbk("小丽")] = {trail = 101224, emote = 5},  -- her emote shows over her figure
 }
 -- A sample player's outfit on `seat`: its worn items and its hand trail (3024).
 function sample_outfit(seat, nickname)
@@ -135,18 +135,18 @@ function seat_record(w, nickname, team, male, snapshot, fame)
   room_position(w, 1)
   w:byte(0):string(""):short(-1):byte(0):int(with.sticker or NO_ITEM):int(0):int(0)
   w:byte(own and PROFILE_TITLE or 255):int(fame or 100):int(0):int(0):int(0)
-  w:byte(0):byte(255)
+  w:byte(with.emote or 0):byte(255)  -- the emote, no furniture
   for _, part in ipairs(look and look.parts or {900002, 900003, 900004, 900006}) do w:int(part) end
   local worn = look and look.worn or with.worn or {}
   w:int(#worn)
   for _, code in ipairs(worn) do w:int(code) end
   if own then
     local pet = PROFILE_PET
-    w:int(pet.id):string(pet.name):int(pet.kind):string(""):byte(pet.level):byte(0)
+    w:int(pet.id):string(pet.name):int(pet.kind):string(""):byte(1):byte(pet.level)
     w:int(0):short(pet.hunger):short(pet.mood):short(0):byte(0)
     for _ = 1, 13 do w:int(NO_ITEM) end
   elseif with.pet then
-    w:int(1):string(gbk("小狗")):int(with.pet.kind):string(""):byte(with.pet.level):byte(0)
+    w:int(1):string(gbk("小狗")):int(with.pet.kind):string(""):byte(1):byte(with.pet.level)
     w:int(0):short(100):short(100):short(0):byte(0)
     w:int(with.pet.bow)  -- the head slot comes first
     for _ = 2, 13 do w:int(2147483647) end
