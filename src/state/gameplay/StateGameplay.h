@@ -278,6 +278,8 @@ PlayEndPose PlayEndPoseOf(const PlayEndRole& role);
 // The dancer slots a small-body item shrinks, each seat through its own slot.
 std::vector<uint8_t> PlaySmallBodySlots(const std::array<uint8_t, PLAY_SEATS + 1>& seatSlot,
                                         const std::array<bool, PLAY_SEATS>&     smallBody);
+// The session's dancers whose seat's player wears the small-body item dance at half size.
+void ScaleSmallBodyDancers(const CPlaySession& session);
 
 // The room's seat part once play is left: seats emptied, the own seat marked and then cleared.
 void LeavePlaySeats(CRoomData& room);

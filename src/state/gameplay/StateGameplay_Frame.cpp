@@ -142,6 +142,23 @@ std::vector<uint8_t> PlaySmallBodySlots(const std::array<uint8_t, PLAY_SEATS + 1
     return slots;
 }
 
+void ScaleSmallBodyDancers(const CPlaySession& session) {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    std::array<bool, PLAY_SEATS> small{};
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
+        small[seat] = player != nullptr && player->statusItems[2] != 0;
+    }
+    for (const uint8_t slot : PlaySmallBodySlots(session.seatSlot, small)) {
+        const CDancer* const dancer = session.slots[slot].get();
+        if (dancer != nullptr && dancer->GetModel() != nullptr) {
+            dancer->GetModel()->SetScale(0.5f, 0.5f, 0.5f);
+        }
+    }
+}
+
 // A song that is still loading long after it should have finished: the player is told and
 // taken back to the room, which waits for the loader before it comes.
 void CStateGameplay::LoadTimeOut() {
@@ -579,17 +596,7 @@ void CStateGameplay::ScaleSmallBodies() {
     if (g_pRoomData == nullptr || m_endScene) {
         return;
     }
-    std::array<bool, PLAY_SEATS> small{};
-    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
-        small[seat] = player != nullptr && player->statusItems[2] != 0;
-    }
-    for (const uint8_t slot : PlaySmallBodySlots(m_session->seatSlot, small)) {
-        const CDancer* const dancer = m_session->slots[slot].get();
-        if (dancer != nullptr && dancer->GetModel() != nullptr) {
-            dancer->GetModel()->SetScale(0.5f, 0.5f, 0.5f);
-        }
-    }
+    ScaleSmallBodyDancers(*m_session);
 }
 
 // The key-music play counts its own time; the others ask the music.

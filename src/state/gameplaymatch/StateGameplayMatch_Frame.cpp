@@ -109,20 +109,7 @@ void CStateGameplayMatch::FollowDancer() {
 
 // Players wearing the small-body item dance at half size.
 void CStateGameplayMatch::ScaleSmallBodies() {
-    if (g_pRoomData == nullptr) {
-        return;
-    }
-    std::array<bool, PLAY_SEATS> small{};
-    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
-        small[seat] = player != nullptr && player->statusItems[2] != 0;
-    }
-    for (const uint8_t slot : PlaySmallBodySlots(m_session->seatSlot, small)) {
-        const CDancer* const dancer = m_session->slots[slot].get();
-        if (dancer != nullptr && dancer->GetModel() != nullptr) {
-            dancer->GetModel()->SetScale(0.5f, 0.5f, 0.5f);
-        }
-    }
+    ScaleSmallBodyDancers(*m_session);
 }
 
 // The banner of the song comes up on the start's request once the layout lets it (its level

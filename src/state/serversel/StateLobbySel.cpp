@@ -609,12 +609,12 @@ void CStateLobbySel::OnEntryReply(CMsg& msg) {
         case -1: {
             SelectionBox(SELECTION_BOX_OK, "频道已满,请尝试其他频道");
             const int32_t row = TickedChannelRow();
-            if (row < CHANNEL_ROWS) {
+            if (row < CHANNEL_ROWS && m_crowd[row] != nullptr) {
                 m_crowd[row]->Show(true);
             }
             // Every crowded row blinks anew, the refused one with them.
             for (int32_t crowded = 0; crowded < CHANNEL_ROWS; ++crowded) {
-                if (m_crowd[crowded]->IsShownFlag()) {
+                if (m_crowd[crowded] != nullptr && m_crowd[crowded]->IsShownFlag()) {
                     ShowCrowd(crowded, true);
                 }
             }
@@ -1084,6 +1084,9 @@ void CStateLobbySel::FillServerPage() {
 }
 
 void CStateLobbySel::ShowCrowd(int32_t row, bool crowded) {
+    if (m_crowd[row] == nullptr) {
+        return;  // no screen yet
+    }
     m_crowd[row]->Show(crowded);
     if (!crowded) {
         return;
