@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "dialog/pet/PetSpeechCycle.h"
 #include "gamedata/pet/PetNotices.h"
 #include "gamedata/social/CoupleRequests.h"
 #include "state/IState.h"
@@ -147,10 +148,7 @@ public:
 
     // --- the screen's transitions, user tabs, pet mood and mail poll (StateLobby_Frame.cpp) ---
     static constexpr uint32_t MAIL_POLL_MS        = 300000;
-    static constexpr uint32_t PET_MOOD_CYCLE_MS   = 68000;
     static constexpr uint32_t TRANSITION_LIMIT_MS = 3000;  // a transition that never ends
-    static constexpr int32_t  SOUND_PET_SAD       = 141;
-    static constexpr int32_t  SOUND_PET_HAPPY     = 140;
     static constexpr int32_t  HALL_ARRIVAL_LOBBY  = 10;
     static constexpr uint8_t  WEB_PAGE_HELP       = 5;
     static constexpr uint8_t  WEB_PAGE_SITE       = 7;
@@ -295,8 +293,7 @@ private:
     uint8_t                          m_firstEntryNotice = 0;  // as the login left it
     uint8_t                          m_leaveTransitionDone = 0;
     uint32_t                         m_closingStart     = 0;
-    std::array<uint8_t, 6>           m_petSteps{1, 1, 1, 1, 1, 1};
-    uint32_t                         m_petCycleStart    = 0;
+    CPetSpeechCycle                  m_petSpeech;  // the carried pet's bubble
     uint32_t                         m_lastMailRequest  = 0;
 
     // --- channel players, friends, own items and pets (StateLobby_Users.cpp, _Social.cpp,

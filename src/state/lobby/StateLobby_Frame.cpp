@@ -14,6 +14,7 @@
 #include "2DControl/CtlWindow.h"
 #include "dialog/IUIHost.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
+#include "dialog/pet/PetSpeechCycle.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/social/FriendAddedQueue.h"
@@ -102,25 +103,6 @@ void ShowExpression(const char* picture) {
     face->Show(picture != nullptr);
 }
 
-// The carried pet's moods, as the bubble reads them.
-struct PetMood {
-    bool hungry = false, stuffed = false, sad = false, happy = false;
-};
-
-PetMood CarriedPetMood() {
-    PetMood mood;
-    const CPlayerInfo* const local = LocalPlayerRecord();
-    const CAvatarInfo* const pet   = local != nullptr ? local->GetCarriedPet() : nullptr;
-    if (pet == nullptr) {
-        return mood;
-    }
-    mood.hungry  = pet->hunger >= 0 && pet->hunger <= 40;
-    mood.stuffed = pet->hunger > 90;
-    mood.sad     = pet->mood >= 0 && pet->mood <= 29;
-    mood.happy   = pet->mood > 70;
-    return mood;
-}
-
 }  // namespace
 
 // The pressed window is the selected one, with its items; the other two give it up.
@@ -164,7 +146,7 @@ void CStateLobby::BindFrame() {
     }
     ShowFriendNotice();
     ShowExpression(nullptr);
-    m_petCycleStart = FrameNow();
+    m_petSpeech.Start(FrameNow());
 }
 
 void CStateLobby::StartOpening() {
@@ -256,56 +238,18 @@ void CStateLobby::OnFriendAddedBy() {
 }
 
 void CStateLobby::StepPetMood() {
-    const uint32_t elapsed = ClockElapsed(m_petCycleStart, FrameNow());
-    const PetMood  mood    = CarriedPetMood();
-    // Each step runs once a cycle, past its time, pet or no pet.
-    const auto due = [this, elapsed](size_t step, uint32_t after) {
-        if (m_petSteps[step] == 0 || elapsed <= after) {
-            return false;
+    struct View final : IPetSpeechView {
+        void ShowBubble(bool shown) override { ::ShowBubble(shown, shown); }
+        void SetBubbleText(const char* utf8) override { SetMoodText(utf8 != nullptr ? utf8 : ""); }
+        void ShowExpression(int32_t which) override {
+            static const char* const faces[] = {"PetExpr\\expr10.an", "PetExpr\\expr9.an",
+                                                "PetExpr\\expr6.an", "PetExpr\\expr4.an"};
+            ::ShowExpression(which >= 0 && which < 4 ? faces[which] : nullptr);
         }
-        m_petSteps[step] = 0;
-        return true;
-    };
-    if (due(0, 29500) && (mood.hungry || mood.stuffed)) {
-        ShowBubble(true, true);
-    }
-    if (due(1, 30000) && (mood.hungry || mood.stuffed)) {
-        ShowExpression(mood.hungry ? "PetExpr\\expr10.an" : "PetExpr\\expr9.an");
-    }
-    if (due(2, 35000)) {
-        ShowExpression(nullptr);
-        if (mood.hungry) {
-            SetMoodText("主人，我好饿啊!\n去商城给我买点吃的好吗~ ");
-        } else if (mood.stuffed) {
-            SetMoodText("吃的好撑，好满足啊！\n主人你真好~");
-        }
-    }
-    if (elapsed > 38000 && elapsed < 59000) {
-        SetMoodText("");
-        ShowBubble(false, false);
-    }
-    if (due(3, 59500) && (mood.sad || mood.happy)) {
-        ShowBubble(true, true);
-    }
-    if (due(4, 60000) && (mood.sad || mood.happy)) {
-        ShowExpression(mood.sad ? "PetExpr\\expr6.an" : "PetExpr\\expr4.an");
-        FrameSound(mood.sad ? SOUND_PET_SAD : SOUND_PET_HAPPY);
-        SetMoodText("");
-    }
-    if (due(5, 65000)) {
-        ShowExpression(nullptr);
-        if (mood.sad) {
-            SetMoodText("不开心！\n我要跳宠舞模式啦~ ");
-        } else if (mood.happy) {
-            SetMoodText("心情真好，\n亲爱的主人，么么~");
-        }
-    }
-    if (elapsed > PET_MOOD_CYCLE_MS) {
-        ShowBubble(false, false);
-        m_petSteps.fill(1);
-        SetMoodText("");
-        m_petCycleStart = FrameNow();
-    }
+        void PlaySound(int32_t effect) override { FrameSound(effect); }
+    } view;
+    const CPlayerInfo* const local = LocalPlayerRecord();
+    m_petSpeech.Run(FrameNow(), local != nullptr ? local->GetCarriedPet() : nullptr, view);
 }
 
 void CStateLobby::PollMailList() {
