@@ -212,6 +212,13 @@ bool IState::AddLoadingPicture(const std::string& name) {
     return handle != 0;
 }
 
+void IState::ShowSmallLoadingPicture(uint32_t draw) {
+    const size_t index = m_loadingPics.size();
+    if (AddLoadingPicture("LoadingS_" + std::to_string(draw % 4 + 1) + ".png")) {
+        DrawLoadingPicture(index, LOADING_ALIGN_RIGHT, LOADING_ALIGN_BOTTOM);
+    }
+}
+
 std::optional<std::pair<TextureId, LoadingQuad>> IState::LoadingPictureAt(
     size_t index, int32_t horizontal, int32_t vertical) const {
     if (index >= m_loadingPics.size() || g_pTextureMgr == nullptr) {

@@ -89,6 +89,9 @@ protected:
     // Loads a picture of "Datas\\Loading.bin" as the next loading picture; false when it is
     // missing or no texture manager runs.
     bool AddLoadingPicture(const std::string& name);
+    // One of the four small loading pictures ("LoadingS_1" to "_4", by `draw` % 4), drawn at
+    // once in the screen's bottom right corner.
+    void ShowSmallLoadingPicture(uint32_t draw);
 
     std::vector<uint32_t> m_loadingPics;  // texture handles, released with the state
 

@@ -70,8 +70,6 @@ constexpr int32_t     ROOM_SCENE            = 52;
 constexpr const char* OPEN_EFFECTS[]        = {"tranwin11", "tranwin21", "tranwin31"};
 constexpr const char* MATCH_MODES[]  = {"普通模式", "反键模式", "激战模式", "ShowTime"};
 constexpr const char* DIRECTIONS[]   = {"向上", "倾斜", "向下"};
-constexpr int32_t     LOADING_RIGHT  = 2;
-constexpr int32_t     LOADING_BOTTOM = 8;
 // The labels' edges: colour and style.
 constexpr uint32_t    CAPTION_EDGE        = 0xFF1263A1;
 constexpr uint32_t    MODE_EDGE           = 0xFFFFFEDA;
@@ -105,8 +103,7 @@ CStateMatchRoom::CStateMatchRoom(bool stage) : m_stage(stage) {
     if (g_pRoomData != nullptr) {
         g_pRoomData->m_partnerChannel = g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER ? 1 : 0;
     }
-    AddLoadingPicture("LoadingS_" + std::to_string(CrtRand() % 4 + 1) + ".png");
-    DrawLoadingPicture(0, LOADING_RIGHT, LOADING_BOTTOM);
+    ShowSmallLoadingPicture(static_cast<uint32_t>(CrtRand()));
 }
 
 CStateMatchRoom::~CStateMatchRoom() {

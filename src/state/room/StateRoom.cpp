@@ -82,9 +82,7 @@ CStateRoom::CStateRoom() {
         m_masterSeatCopy             = g_pRoomData->m_masterSeat;
     }
     m_constructed = Now();
-    if (AddLoadingPicture("LoadingS_" + std::to_string(CrtRand() % 4 + 1) + ".png")) {
-        DrawLoadingPicture(0, LOADING_ALIGN_RIGHT, LOADING_ALIGN_BOTTOM);
-    }
+    ShowSmallLoadingPicture(static_cast<uint32_t>(CrtRand()));
     if (g_pRoomData != nullptr && g_pRoomData->m_houseRoom != 0 && IsOwnHouse()) {
         m_ownHouse = std::make_unique<OwnHouseRecord>();
     }

@@ -58,8 +58,6 @@ constexpr int32_t SELECTION_BOX_OK  = 2;
 constexpr uint16_t MATCH_SERVER     = 5;
 constexpr uint16_t STAGE_MATCH_SERVER = 6;
 constexpr uint8_t MATCH_RANKING_PAGE  = 10;
-constexpr int32_t LOADING_RIGHT     = 2;  // the loading picture's corner of the screen
-constexpr int32_t LOADING_BOTTOM    = 8;
 constexpr uint16_t NEW_SERVER         = 8;  // marked "new" where a page shows it
 
 const char* const SELECTION_PICTURES[] = {"TeachingDlg\\", "NewPlayerDlg\\", "LobbyselHelp\\"};
@@ -171,10 +169,8 @@ CStateLobbySel::CStateLobbySel() {
     // Back from the hall the hall's square still stands; from anywhere else a loading picture
     // covers the wait. The clock picks it: the shared random sequence belongs to the dances.
     const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
-    const uint32_t picture = SelectionNow() % 4 + 1;
-    if (previous != STATE_COMMUNITY_HALL &&
-        AddLoadingPicture("LoadingS_" + std::to_string(picture) + ".png")) {
-        DrawLoadingPicture(0, LOADING_RIGHT, LOADING_BOTTOM);
+    if (previous != STATE_COMMUNITY_HALL) {
+        ShowSmallLoadingPicture(SelectionNow());
     }
 }
 
