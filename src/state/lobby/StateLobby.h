@@ -47,6 +47,7 @@ class CActDlg;
 namespace Ctl2D {
 class ICtlEffect;
 class CCtlAvtShow;
+class CCtlListCtrl;
 class CCtlReportList;
 class CCtlEventSink;
 class CCtl3StateButton;
@@ -235,7 +236,7 @@ private:
     void OnListTabClick(Ctl2D::CCtlEventSink* sender);
     void OnWinSelect(Ctl2D::CCtlEventSink* sender);
     void OnFriendAddedBy();  // 2047
-    void OnChatLineClick(int32_t row);
+    void OnChatLineClick(const Ctl2D::CCtlListCtrl& list, int32_t row);
     void StepPetMood();
     void PollMailList();
     void ShowFriendNotice();

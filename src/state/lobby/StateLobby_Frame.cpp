@@ -138,7 +138,9 @@ void CStateLobby::BindFrame() {
     for (const char* name : {"AllChatList", "FriendChatList"}) {
         if (auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(LobbyControl(name))) {
             list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
-                [this](Ctl2D::CCtlEventSink*, int32_t row) { OnChatLineClick(row); }));
+                [this, list](Ctl2D::CCtlEventSink*, int32_t row) {
+                    OnChatLineClick(*list, row);
+                }));
         }
     }
     for (const auto& [name, tip] : LOBBY_TIPS) {
@@ -204,18 +206,8 @@ void CStateLobby::OnListTabClick(Ctl2D::CCtlEventSink* sender) {
     }
 }
 
-void CStateLobby::OnChatLineClick(int32_t row) {
-    auto* const all     = dynamic_cast<Ctl2D::CCtlListCtrl*>(LobbyControl("AllChatList"));
-    auto* const friends = dynamic_cast<Ctl2D::CCtlListCtrl*>(LobbyControl("FriendChatList"));
-    // The friends' lines answer only while they stand in the place of everyone's.
-    const Ctl2D::CCtlListCtrl* const shown =
-        all != nullptr && all->IsDisabled() && friends != nullptr && !friends->IsDisabled()
-            ? friends
-            : all;
-    if (shown == nullptr) {
-        return;
-    }
-    const std::string        tag   = shown->GetItemKey(row);
+void CStateLobby::OnChatLineClick(const Ctl2D::CCtlListCtrl& shown, int32_t row) {
+    const std::string        tag   = shown.GetItemKey(row);
     const CPlayerInfo* const local = LocalPlayerRecord();
     if (!tag.empty() && (local == nullptr || tag != TextOf(local->nickname))) {
         Whisper("[" + tag + "] ");
