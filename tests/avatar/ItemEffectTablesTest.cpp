@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -80,8 +81,8 @@ TEST(ItemEffectTables, SampleTablesHoldEveryListedPairRuleAndRow) {
     EXPECT_EQ(wings.size(), 288u);
 }
 
-// Every placement step stays inside the bounds its emitter's items keep (the arrow-key tail
-// offset aside): offsets per axis and the scale components.
+// Every placement step stays inside the bounds its emitter's items keep, and some step reaches
+// each bound (the arrow-key tail offset aside): offsets per axis and the scale components.
 TEST(ItemEffectTables, PlacementStepsStayInsideTheirEmittersBounds) {
     std::string error;
     const auto  tables = AvatarSourceTexts().Parse(&error);
@@ -114,9 +115,18 @@ TEST(ItemEffectTables, PlacementStepsStayInsideTheirEmittersBounds) {
         {24, {0, -10.011f, 0}, {16, 24, 6}, 4, 12},
         {26, {0.5f, -16.5f, -3}, {2.5f, -12.5f, -3}, 10, 10},
     };
+    std::map<int32_t, Bounds> seen;  // the extremes each emitter's steps reach
     for (const PlaceStep& step : tables->GetPlaceSteps()) {
         if (step.kind == PlaceKind::Trail) {
             continue;
+        }
+        auto [at, first] =
+            seen.try_emplace(step.emitter, Bounds{step.emitter, {}, {}, 1e9f, -1e9f});
+        if (first) {
+            for (int axis = 0; axis < 3; ++axis) {
+                at->second.lo[axis] = 1e9f;
+                at->second.hi[axis] = -1e9f;
+            }
         }
         const Bounds* b = nullptr;
         for (const Bounds& candidate : bounds) {
@@ -128,11 +138,25 @@ TEST(ItemEffectTables, PlacementStepsStayInsideTheirEmittersBounds) {
         for (int axis = 0; step.kind != PlaceKind::KeyTail && axis < 3; ++axis) {
             EXPECT_GE(offset[axis], b->lo[axis]) << "axis " << axis;
             EXPECT_LE(offset[axis], b->hi[axis]) << "axis " << axis;
+            at->second.lo[axis] = std::min(at->second.lo[axis], offset[axis]);
+            at->second.hi[axis] = std::max(at->second.hi[axis], offset[axis]);
         }
         for (const float s : {step.scale.x, step.scale.y, step.scale.z}) {
             EXPECT_GE(s, b->scaleLo);
             EXPECT_LE(s, b->scaleHi);
+            at->second.scaleLo = std::min(at->second.scaleLo, s);
+            at->second.scaleHi = std::max(at->second.scaleHi, s);
         }
+    }
+    for (const Bounds& b : bounds) {
+        SCOPED_TRACE(testing::Message() << "emitter " << b.emitter);
+        const Bounds& reached = seen[b.emitter];
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(reached.lo[axis], b.lo[axis]) << "axis " << axis;
+            EXPECT_EQ(reached.hi[axis], b.hi[axis]) << "axis " << axis;
+        }
+        EXPECT_EQ(reached.scaleLo, b.scaleLo);
+        EXPECT_EQ(reached.scaleHi, b.scaleHi);
     }
 }
 
