@@ -198,6 +198,16 @@ TEST_F(AvatarModelTest, HandTrailSpawnsOnEveryEleventhRunThroughThePool) {
         Frame();
     }
     EXPECT_EQ(m_model->handTrailSlot, 0);  // slot 8 used, back to 0
+
+    // Round two: the trails of slot 0 have played out, and the pair is made anew.
+    for (int run = 0; run < 11; ++run) {
+        Frame();
+    }
+    ASSERT_EQ(m_recorder.Count(EmitterCall::Reset), 2u);
+    EXPECT_EQ(m_recorder.calls[0].kind, EmitterCall::Reset);
+    EXPECT_EQ(m_recorder.calls[0].emitter, &m_model->handTrailPoolR[0]);
+    EXPECT_EQ(m_recorder.calls[2].kind, EmitterCall::Create);
+    EXPECT_EQ(m_model->handTrailPoolR[0].GetNumber(), 708);
 }
 
 TEST_F(AvatarModelTest, CreationUsesTheRowsEmittersAndTheSuitAfterEverySlot) {
