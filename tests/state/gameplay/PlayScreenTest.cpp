@@ -2260,6 +2260,26 @@ TEST_F(PlayHeadPictures, ASeatThatLeftTakesItsNameTagFromTheReplay) {
     EXPECT_FALSE(state.GetScreen()->NameTag(slot)->IsShownFlag());
 }
 
+// The slot dancers that leave the stage for the replay take their worn items' effects with
+// them; the items keep their codes for the room.
+TEST_F(PlayHeadPictures, TheReplayTakesTheSlotDancersItemEffectsOffTheStage) {
+    CStateGameplay& state    = StartWithNeighbour();
+    auto            recorder = std::make_unique<CReplayRecorder>();
+    recorder->SetClock([this] { return now; });
+    recorder->Reset();
+    recorder->StartRecording();
+    state.SetRecorder(std::move(recorder));
+    CAvatarModel* const model = state.GetSession().DancerAtSeat(1)->GetModel();
+    ASSERT_NE(model, nullptr);
+    model->itemEffectCode[8] = 21023;
+    model->itemEffectEmitter[8].Create(300, 2, 4, 0, nullptr, nullptr, nullptr);
+    ASSERT_EQ(model->itemEffectEmitter[8].GetNumber(), 300);
+    state.StartReplayView();
+    ASSERT_NE(state.GetReplayView(), nullptr);
+    EXPECT_EQ(model->itemEffectEmitter[8].GetNumber(), -1);
+    EXPECT_EQ(model->itemEffectCode[8], 21023);
+}
+
 // The photo frames' pictures, loaded by the first photo, leave with the lovers' song.
 TEST_F(PlayLoveTestScreen, ThePhotoFramesPicturesLeaveWithTheSong) {
     CStateGameplay& state = StartLover(90);  // every couple photographed
