@@ -264,7 +264,9 @@ void CAvatarModel::RunHandTrail() {
     }
     const int32_t i = handTrailSlot;
     for (CEffectEmitter* emitter : {&handTrailPoolR[i], &handTrailPoolL[i]}) {
-        if (!emitter->IsFinished()) {
+        // A trail that played out is cleared as well: its emitter still names the effect and
+        // would take the new trail for the one that is running.
+        if (!emitter->IsFinished() || emitter->GetNumber() == kTrailEffect) {
             EmitterReset(*emitter);
         }
     }

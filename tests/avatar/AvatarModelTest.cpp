@@ -114,6 +114,21 @@ TEST_F(AvatarModelTest, RulesPlaceTheirEmitterOnTheirBoneWhatEverEntryHoldsTheCo
     ExpectVec(Placed(24)->position, BonePosition("Bip01_R_Hand") + Vec3{5.5f, 11, 2});
 }
 
+// A code listed for two slots has one rule: worn on the waist it still places the shoulder's
+// emitter, and only while the shoulder's entry is set.
+TEST_F(AvatarModelTest, AShoulderAndWaistPieceIsPlacedOnTheShoulderEmitterAlone) {
+    m_model->itemEffectCode[14] = 7121;
+    Frame();
+    EXPECT_TRUE(m_recorder.calls.empty());
+    m_model->itemEffectCode[13] = 7122;
+    Frame();
+    EXPECT_EQ(Placed(14), nullptr);
+    ASSERT_NE(Placed(13), nullptr);
+    ExpectVec(Placed(13)->position, BonePosition("Bip01_Head") + Vec3{-0.5f, 10, 1});
+    ExpectVec(Placed(13)->rotation, {0, 0, 90});
+    ExpectVec(Placed(13)->scale, {8.5f, 8.5f, 8.5f});
+}
+
 TEST_F(AvatarModelTest, WingsEffectsFollowTheAttachedModelOnlyWhenThereIsOne) {
     m_model->itemEffectCode[8] = 21023;
     Frame();
@@ -183,6 +198,16 @@ TEST_F(AvatarModelTest, HandTrailSpawnsOnEveryEleventhRunThroughThePool) {
         Frame();
     }
     EXPECT_EQ(m_model->handTrailSlot, 0);  // slot 8 used, back to 0
+
+    // Round two: the trails of slot 0 have played out, and the pair is made anew.
+    for (int run = 0; run < 11; ++run) {
+        Frame();
+    }
+    ASSERT_EQ(m_recorder.Count(EmitterCall::Reset), 2u);
+    EXPECT_EQ(m_recorder.calls[0].kind, EmitterCall::Reset);
+    EXPECT_EQ(m_recorder.calls[0].emitter, &m_model->handTrailPoolR[0]);
+    EXPECT_EQ(m_recorder.calls[2].kind, EmitterCall::Create);
+    EXPECT_EQ(m_model->handTrailPoolR[0].GetNumber(), 708);
 }
 
 TEST_F(AvatarModelTest, CreationUsesTheRowsEmittersAndTheSuitAfterEverySlot) {

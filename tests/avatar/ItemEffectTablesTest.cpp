@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AvatarTestSupport.h"
 
@@ -76,6 +79,129 @@ TEST(ItemEffectTables, SampleTablesHoldEveryListedPairRuleAndRow) {
         }
     }
     EXPECT_EQ(wings.size(), 288u);
+}
+
+// Every placement step stays inside the bounds its emitter's items keep, and some step reaches
+// each bound (the arrow-key tail offset aside): offsets per axis and the scale components.
+TEST(ItemEffectTables, PlacementStepsStayInsideTheirEmittersBounds) {
+    std::string error;
+    const auto  tables = AvatarSourceTexts().Parse(&error);
+    ASSERT_NE(tables, nullptr) << error;
+    struct Bounds {
+        int32_t emitter;
+        float   lo[3], hi[3], scaleLo, scaleHi;
+    };
+    const Bounds bounds[] = {
+        {1, {6.5f, -6, 0}, {15, 7, 4}, 6, 7},
+        {2, {-49.5f, -6.5f, -15}, {15, 5.5f, 7}, -36, 48.5f},
+        {3, {-5, -3, 3}, {3.5f, 1, 7}, 6, 10},
+        {4, {0, 0, -6}, {22.5f, 40, 6}, -9, 20},
+        {5, {2.5f, -2, 1}, {4, 1, 7.5f}, 6, 13},
+        {8, {-50, -30, -30}, {55, 13, 40}, -35, 71},
+        {9, {-5, -5, -3}, {19, 8, 5}, 4, 38.5f},
+        {11, {0, -1.5f, -18}, {7, -0.5f, 0}, -23, 40},
+        {12, {8, -2, -2.5f}, {19, 6.5f, 5}, 0.8f, 38.5f},
+        {13, {-15, -8, -9}, {6, 16.5f, 2}, -10, 25.5f},
+        {14, {-19, -4.5f, 0}, {-5, 7, 15}, 3, 28.5f},
+        {15, {-41.5f, -12, -4.5f}, {-14, 18, 13.5f}, 4, 17},
+        {16, {-35, -1, -4}, {5, 1, 0}, 1.5f, 15},
+        {17, {-5, -8, 0}, {-5, -8, 0}, 1, 1},
+        {18, {-14, -18, -10}, {15, 20, 5}, 0.5f, 7},
+        {19, {-38.5f, -35, -3}, {0, -12.5f, 5}, 1, 11},
+        {20, {4, -5, 0}, {12, 10, 4}, 1, 8},
+        {21, {-7.5f, -2, -15}, {55, 40, 3}, 3, 22},
+        {22, {1, 1, 1}, {2.5f, 1, 7.5f}, 6, 10},
+        {23, {15, -5, -0.5f}, {15, 4.5f, 0.5f}, 10, 10},
+        {24, {0, -10.011f, 0}, {16, 24, 6}, 4, 12},
+        {26, {0.5f, -16.5f, -3}, {2.5f, -12.5f, -3}, 10, 10},
+    };
+    std::map<int32_t, Bounds> seen;  // the extremes each emitter's steps reach
+    for (const PlaceStep& step : tables->GetPlaceSteps()) {
+        if (step.kind == PlaceKind::Trail) {
+            continue;
+        }
+        auto [at, first] =
+            seen.try_emplace(step.emitter, Bounds{step.emitter, {}, {}, 1e9f, -1e9f});
+        if (first) {
+            for (int axis = 0; axis < 3; ++axis) {
+                at->second.lo[axis] = 1e9f;
+                at->second.hi[axis] = -1e9f;
+            }
+        }
+        const Bounds* b = nullptr;
+        for (const Bounds& candidate : bounds) {
+            b = candidate.emitter == step.emitter ? &candidate : b;
+        }
+        SCOPED_TRACE(testing::Message() << "code " << step.code << " emitter " << +step.emitter);
+        ASSERT_NE(b, nullptr);
+        const float offset[3] = {step.offset.x, step.offset.y, step.offset.z};
+        for (int axis = 0; step.kind != PlaceKind::KeyTail && axis < 3; ++axis) {
+            EXPECT_GE(offset[axis], b->lo[axis]) << "axis " << axis;
+            EXPECT_LE(offset[axis], b->hi[axis]) << "axis " << axis;
+            at->second.lo[axis] = std::min(at->second.lo[axis], offset[axis]);
+            at->second.hi[axis] = std::max(at->second.hi[axis], offset[axis]);
+        }
+        for (const float s : {step.scale.x, step.scale.y, step.scale.z}) {
+            EXPECT_GE(s, b->scaleLo);
+            EXPECT_LE(s, b->scaleHi);
+            at->second.scaleLo = std::min(at->second.scaleLo, s);
+            at->second.scaleHi = std::max(at->second.scaleHi, s);
+        }
+    }
+    for (const Bounds& b : bounds) {
+        SCOPED_TRACE(testing::Message() << "emitter " << b.emitter);
+        const Bounds& reached = seen[b.emitter];
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(reached.lo[axis], b.lo[axis]) << "axis " << axis;
+            EXPECT_EQ(reached.hi[axis], b.hi[axis]) << "axis " << axis;
+        }
+        EXPECT_EQ(reached.scaleLo, b.scaleLo);
+        EXPECT_EQ(reached.scaleHi, b.scaleHi);
+    }
+}
+
+// The creation table's shape: how many rows make one or two effects, on which emitter pairs,
+// how many effect numbers and distinct rows the items share.
+TEST(ItemEffectTables, CreationRowsShareTheirEffectsAsTheItemsDo) {
+    CSampleTables                         tables;
+    std::map<int, size_t>                 byCount;
+    std::map<std::pair<int, int>, size_t> pairs;
+    std::set<int32_t>                     numbers, differing;
+    std::set<std::vector<int32_t>>        distinct;
+    for (const CreateRow& row : GetItemEffectTables().GetCreateRows()) {
+        ++byCount[row.effectCount];
+        std::vector<int32_t> shape{row.resetCount, row.effectCount};
+        for (uint8_t i = 0; i < row.resetCount; ++i) {
+            shape.push_back(row.reset[i]);
+        }
+        for (uint8_t i = 0; i < row.effectCount; ++i) {
+            shape.push_back(row.emitter[i]);
+            shape.push_back(row.effect[i]);
+            numbers.insert(row.effect[i]);
+        }
+        distinct.insert(shape);
+        if (row.effectCount == 2) {
+            ++pairs[{row.emitter[0], row.emitter[1]}];
+            if (row.effect[0] != row.effect[1]) {
+                differing.insert(row.code);
+            }
+        }
+    }
+    EXPECT_EQ(byCount, (std::map<int, size_t>{{0, 8}, {1, 821}, {2, 135}}));
+    EXPECT_EQ(pairs, (std::map<std::pair<int, int>, size_t>{{{8, 21}, 80},
+                                                            {{4, 24}, 36},
+                                                            {{5, 22}, 7},
+                                                            {{15, 19}, 4},
+                                                            {{13, 26}, 2},
+                                                            {{18, 20}, 2},
+                                                            {{9, 23}, 2},
+                                                            {{2, 20}, 2}}));
+    EXPECT_EQ(differing, (std::set<int32_t>{23215, 23216, 27002, 27007, 27677, 27678, 27679, 27680,
+                                            27681, 27682}));
+    EXPECT_EQ(numbers.size(), 434u);
+    EXPECT_EQ(*numbers.begin(), 41);
+    EXPECT_EQ(*numbers.rbegin(), 711);
+    EXPECT_EQ(distinct.size(), 493u);
 }
 
 TEST(ItemEffectTables, SelectionAnswersByExactPair) {

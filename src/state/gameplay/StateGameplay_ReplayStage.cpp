@@ -287,6 +287,7 @@ void CStateGameplay::StartReplayView() {
             Unlink(d->GetModel());
             Unlink(d->GetCompanion());
             d->HideHitEffect();
+            d->ResetItemEffects();  // its worn items' effects would stay on the empty stage
         }
     }
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {

@@ -2213,6 +2213,14 @@ protected:
     uint32_t Shown() const {
         return play->GetSession().DancerAtSeat(1)->headBillboard->GetTexFrame().texture;
     }
+    // A recorder on the test's clock, recording.
+    std::unique_ptr<CReplayRecorder> Recording() {
+        auto recorder = std::make_unique<CReplayRecorder>();
+        recorder->SetClock([this] { return now; });
+        recorder->Reset();
+        recorder->StartRecording();
+        return recorder;
+    }
     std::vector<TexFrame> m_frames;
     TexFrame              m_blank;
 };
@@ -2244,10 +2252,7 @@ TEST_F(PlayHeadPictures, AnEchoedMilestonePlaysOverTheDancersHeadForThreeSeconds
 // A seat that left during the song leaves the replay behind the results, its name tag with it.
 TEST_F(PlayHeadPictures, ASeatThatLeftTakesItsNameTagFromTheReplay) {
     CStateGameplay& state    = StartWithNeighbour();
-    auto            recorder = std::make_unique<CReplayRecorder>();
-    recorder->SetClock([this] { return now; });
-    recorder->Reset();
-    recorder->StartRecording();
+    auto            recorder = Recording();
     recorder->RecordEvent(0, 1, REPLAY_EVENT_LEAVE, 0, 0, 0, -1);
     state.SetRecorder(std::move(recorder));
     const uint8_t slot = state.GetSession().seatSlot[1];
@@ -2258,6 +2263,22 @@ TEST_F(PlayHeadPictures, ASeatThatLeftTakesItsNameTagFromTheReplay) {
     for (int i = 0; i < 5; ++i, now += 16)
         state.MainStep();
     EXPECT_FALSE(state.GetScreen()->NameTag(slot)->IsShownFlag());
+}
+
+// The slot dancers that leave the stage for the replay take their worn items' effects with
+// them; the items keep their codes for the room.
+TEST_F(PlayHeadPictures, TheReplayTakesTheSlotDancersItemEffectsOffTheStage) {
+    CStateGameplay& state = StartWithNeighbour();
+    state.SetRecorder(Recording());
+    CAvatarModel* const model = state.GetSession().DancerAtSeat(1)->GetModel();
+    ASSERT_NE(model, nullptr);
+    model->itemEffectCode[8] = 21023;
+    model->itemEffectEmitter[8].Create(300, 2, 4, 0, nullptr, nullptr, nullptr);
+    ASSERT_EQ(model->itemEffectEmitter[8].GetNumber(), 300);
+    state.StartReplayView();
+    ASSERT_NE(state.GetReplayView(), nullptr);
+    EXPECT_EQ(model->itemEffectEmitter[8].GetNumber(), -1);
+    EXPECT_EQ(model->itemEffectCode[8], 21023);
 }
 
 // The photo frames' pictures, loaded by the first photo, leave with the lovers' song.
