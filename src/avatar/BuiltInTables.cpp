@@ -10,11 +10,21 @@ const MotionNameTable& BuiltInMotionNameTable() {
         for (const BuiltInMotionList& list : BuiltInMotionLists()) {
             MotionNameTable::Names* into = nullptr;
             switch (list.group) {
-            case BuiltInMotionList::Male: into = &t.male.at(list.set); break;
-            case BuiltInMotionList::Female: into = &t.female.at(list.set); break;
-            case BuiltInMotionList::Pet: into = &t.pet.at(list.set).at(list.action); break;
-            case BuiltInMotionList::Baby: into = &t.baby.at(list.set).at(list.action); break;
-            case BuiltInMotionList::Fairy: into = &t.fairy.at(list.set).at(list.action); break;
+                case BuiltInMotionList::Male:
+                    into = &t.male.at(list.set);
+                    break;
+                case BuiltInMotionList::Female:
+                    into = &t.female.at(list.set);
+                    break;
+                case BuiltInMotionList::Pet:
+                    into = &t.pet.at(list.set).at(list.action);
+                    break;
+                case BuiltInMotionList::Baby:
+                    into = &t.baby.at(list.set).at(list.action);
+                    break;
+                case BuiltInMotionList::Fairy:
+                    into = &t.fairy.at(list.set).at(list.action);
+                    break;
             }
             for (const char* name : names.subspan(list.first, list.count)) {
                 into->emplace_back(name);

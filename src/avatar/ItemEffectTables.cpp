@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <optional>
-
 
 const char* const ITEM_EFFECT_TABLE_FILES[4] = {"effectselect.txt", "effectplace.txt",
                                                 "effectcreate.txt", "submodels.txt"};

@@ -52,16 +52,26 @@ std::string VecLiteral(const Vec3& v) {
 
 const char* PlaceKindName(PlaceKind kind) {
     switch (kind) {
-    case PlaceKind::Plain: return "Plain";
-    case PlaceKind::Prop: return "Prop";
-    case PlaceKind::Attached: return "Attached";
-    case PlaceKind::FixedHeight: return "FixedHeight";
-    case PlaceKind::KeyTail: return "KeyTail";
-    case PlaceKind::Yaw: return "Yaw";
-    case PlaceKind::YawTurn: return "YawTurn";
-    case PlaceKind::YawCoat: return "YawCoat";
-    case PlaceKind::Trail: return "Trail";
-    case PlaceKind::AltFlag: return "AltFlag";
+        case PlaceKind::Plain:
+            return "Plain";
+        case PlaceKind::Prop:
+            return "Prop";
+        case PlaceKind::Attached:
+            return "Attached";
+        case PlaceKind::FixedHeight:
+            return "FixedHeight";
+        case PlaceKind::KeyTail:
+            return "KeyTail";
+        case PlaceKind::Yaw:
+            return "Yaw";
+        case PlaceKind::YawTurn:
+            return "YawTurn";
+        case PlaceKind::YawCoat:
+            return "YawCoat";
+        case PlaceKind::Trail:
+            return "Trail";
+        case PlaceKind::AltFlag:
+            return "AltFlag";
     }
     return "Plain";
 }
@@ -138,11 +148,11 @@ void WriteEffectTables(const CItemEffectTables& tables, std::string* out) {
     static const char* const kBuilds[]  = {"Both", "Create", "Dress"};
     for (const SubModelRow& r : tables.GetSubModels()) {
         *out += "    {SubModelKind::" + std::string(kKinds[static_cast<int>(r.kind)]) + ", " +
-                std::to_string(r.code) + ", SubModelWearer::" +
-                kWearers[static_cast<int>(r.wearer)] + ", SubModelBuild::" +
-                kBuilds[static_cast<int>(r.build)] + ", " + Quoted(r.skeleton) + ", " +
-                Quoted(r.mesh) + ", " + Quoted(r.motion) + ", " + std::to_string(r.motionSet) +
-                "},\n";
+                std::to_string(r.code) +
+                ", SubModelWearer::" + kWearers[static_cast<int>(r.wearer)] +
+                ", SubModelBuild::" + kBuilds[static_cast<int>(r.build)] + ", " +
+                Quoted(r.skeleton) + ", " + Quoted(r.mesh) + ", " + Quoted(r.motion) + ", " +
+                std::to_string(r.motionSet) + "},\n";
     }
     *out += "};\n\n";
 }
