@@ -11,6 +11,7 @@
 
 set(MRV_LAYERS
   "platform_core: mrv_platform_core"
+  "avatar_tables: mrv_avatar_tables"
   "platform: mrv_platform"
   "engine: mrv_net mrv_system"
   "script: mrv_script"

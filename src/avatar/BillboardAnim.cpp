@@ -78,6 +78,7 @@ void CBillboardAnim::CreateFromFrames(std::vector<TexFrame> frames, const float 
     }
     m_set->SetPosition(m_position);
     m_set->SetTexFrame(m_frames[0]);
+    m_set->m_render.m_bucket    = 2;  // the blended list, drawn back to front after the solids
     m_set->m_render.m_srcBlend  = BlendFactor::SrcAlpha;
     m_set->m_render.m_destBlend = BlendFactor::InvSrcAlpha;
     m_set->SetScale(scale, scale, scale);

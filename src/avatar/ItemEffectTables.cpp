@@ -1,6 +1,7 @@
 #include "avatar/ItemEffectTables.h"
 
-// Four plain-text tables, one record a line, '#' starting a comment line. Every table is sorted
+// Four plain-text tables, one record a line, '#' starting a comment line; the build reads them
+// here and writes what it found into the program. Every table is sorted
 // by its key so that lookups are binary searches and a duplicate shows as a neighbour; every
 // number is checked against what the model can use (entries and emitters 0..31, effect numbers
 // 0..711, finite offsets, bones the rules know), so that the per-frame code trusts the rows.
@@ -10,17 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <optional>
-
-#include "platform/LogMgr.h"
-#include "system/PackFile.h"
 
 const char* const ITEM_EFFECT_TABLE_FILES[4] = {"effectselect.txt", "effectplace.txt",
                                                 "effectcreate.txt", "submodels.txt"};
 
 namespace {
-
-constexpr std::string_view kAvatarTablePack = "Datas.bin";
 
 // The bones the placement rules may name; "daoju" is reached only through the prop kind.
 constexpr std::string_view kPlaceBones[] = {
@@ -140,32 +135,6 @@ bool ForEachRecord(std::string_view table, std::string_view text, Line line) {
 bool IsPlainFileName(std::string_view name) {
     return !name.empty() && name.size() < 64 &&
            name.find_first_of("/\\:") == std::string_view::npos && name != "." && name != "..";
-}
-
-std::unique_ptr<CItemEffectTables>& InstalledTables() {
-    static std::unique_ptr<CItemEffectTables> tables;
-    return tables;
-}
-
-std::optional<std::string> ReadAvatarTable(std::string_view name) {
-    SetCurrentPack(kAvatarTablePack);
-    CPackFile file;
-    if (!file.Open(name)) {
-        MRV_LOG_ERROR("item effect table %.*s is not in %.*s", static_cast<int>(name.size()),
-                      name.data(), static_cast<int>(kAvatarTablePack.size()),
-                      kAvatarTablePack.data());
-        return std::nullopt;
-    }
-    const uint32_t size = file.GetSize();
-    std::string    text(size, '\0');
-    const uint32_t read = size != 0 ? file.Read(text.data(), size) : 0;
-    file.Close();
-    if (read != size) {
-        MRV_LOG_ERROR("item effect table %.*s: expected %u bytes, read %u",
-                      static_cast<int>(name.size()), name.data(), size, read);
-        return std::nullopt;
-    }
-    return text;
 }
 
 }  // namespace
@@ -431,43 +400,38 @@ const SubModelRow* CItemEffectTables::FindSubModel(SubModelKind kind, int32_t co
     return nullptr;
 }
 
+std::unique_ptr<CItemEffectTables> CItemEffectTables::FromRows(std::span<const SelectPair> select,
+                                                               std::span<const PlaceStep>  place,
+                                                               std::span<const CreateRow>  create,
+                                                               std::vector<SubModelRow> subModels) {
+    auto tables = std::unique_ptr<CItemEffectTables>(new CItemEffectTables());
+    for (const SelectPair& pair : select) {
+        if (pair.slot >= 0 && pair.slot < AVATAR_PART_SLOTS) {
+            tables->m_select[pair.slot].push_back(pair.code);
+        }
+    }
+    for (const PlaceStep& step : place) {
+        if (tables->m_placeKeys.empty() || tables->m_placeKeys.back().code != step.code) {
+            tables->m_placeKeys.push_back(
+                {step.code, static_cast<uint32_t>(tables->m_place.size()), 0});
+        }
+        ++tables->m_placeKeys.back().count;
+        tables->m_place.push_back(step);
+    }
+    tables->m_create.assign(create.begin(), create.end());
+    tables->m_subModels = std::move(subModels);
+    return tables;
+}
+
+const std::vector<int32_t>& CItemEffectTables::GetSelectedCodes(int32_t partSlot) const {
+    static const std::vector<int32_t> none;
+    return partSlot >= 0 && partSlot < AVATAR_PART_SLOTS ? m_select[partSlot] : none;
+}
+
 size_t CItemEffectTables::CountSelectPairs() const {
     size_t n = 0;
     for (const std::vector<int32_t>& slot : m_select) {
         n += slot.size();
     }
     return n;
-}
-
-bool LoadItemEffectTables() {
-    std::optional<std::string> texts[4];
-    for (size_t i = 0; i < 4; ++i) {
-        texts[i] = ReadAvatarTable(ITEM_EFFECT_TABLE_FILES[i]);
-        if (!texts[i]) {
-            SetItemEffectTables(nullptr);
-            return false;
-        }
-    }
-    std::string error;
-    auto tables = CItemEffectTables::Parse(*texts[0], *texts[1], *texts[2], *texts[3], &error);
-    if (tables == nullptr) {
-        MRV_LOG_ERROR("item effect tables refused, no item shows an effect: %s", error.c_str());
-        SetItemEffectTables(nullptr);
-        return false;
-    }
-    SetItemEffectTables(std::move(tables));
-    return true;
-}
-
-const CItemEffectTables& GetItemEffectTables() {
-    std::unique_ptr<CItemEffectTables>& tables = InstalledTables();
-    if (tables == nullptr) {
-        std::string error;
-        tables = CItemEffectTables::Parse({}, {}, {}, {}, &error);
-    }
-    return *tables;
-}
-
-void SetItemEffectTables(std::unique_ptr<CItemEffectTables> tables) {
-    InstalledTables() = std::move(tables);
 }

@@ -3,9 +3,9 @@
 // The item effect tables: which worn items carry an effect (by part slot), where each effect
 // sits every frame (bone, offset, rotation, scale, with the emitter it moves), which effects
 // an item code creates, and which items are worn as a model of their own (wings, tails, upper
-// arms). They are text files of the avatar data, read once at start and checked whole: a table
-// that fails a check is refused with its reason in the log, and the client runs without item
-// effects rather than with half of them.
+// arms). Their text sources are read and checked whole by the build, which makes them constant
+// tables of the program (BuiltInTables.h): a table that fails a check fails the build, with
+// its reason, rather than leaving the client with half of them.
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +57,10 @@ enum class SubModelKind : uint8_t { Wing, Tail, UpperArm };
 enum class SubModelWearer : uint8_t { Any, Female, Male };
 enum class SubModelBuild : uint8_t { Both, Create, Dress };
 
+struct SelectPair {
+    int32_t slot, code;
+};
+
 struct SubModelRow {
     SubModelKind   kind;
     int32_t        code;
@@ -73,6 +77,11 @@ public:
     static std::unique_ptr<CItemEffectTables> Parse(std::string_view select, std::string_view place,
                                                     std::string_view create,
                                                     std::string_view subModels, std::string* error);
+    // Tables of rows already checked and in order (the program's own, BuiltInTables.h).
+    static std::unique_ptr<CItemEffectTables> FromRows(std::span<const SelectPair> select,
+                                                       std::span<const PlaceStep>  place,
+                                                       std::span<const CreateRow>  create,
+                                                       std::vector<SubModelRow>    subModels);
 
     bool                       IsSelected(int32_t partSlot, int32_t code) const;
     std::span<const PlaceStep> FindPlaceRule(int32_t code) const;  // empty: no rule
@@ -81,6 +90,7 @@ public:
                                             bool creating) const;
 
     size_t                          CountSelectPairs() const;
+    const std::vector<int32_t>&     GetSelectedCodes(int32_t partSlot) const;  // slot 0..21
     size_t                          CountPlaceKeys() const { return m_placeKeys.size(); }
     const std::vector<PlaceStep>&   GetPlaceSteps() const { return m_place; }
     const std::vector<CreateRow>&   GetCreateRows() const { return m_create; }
@@ -100,12 +110,11 @@ private:
     friend struct ItemEffectTableReader;
 };
 
-// Reads the four tables from the avatar data at start. False when one is missing or refused:
-// the tables are then empty and no item shows an effect.
+// Installs the tables built into the program; reads no file. True when they hold rows.
 bool                     LoadItemEffectTables();
 const CItemEffectTables& GetItemEffectTables();
 // Installs tables already parsed (null: empty tables).
 void SetItemEffectTables(std::unique_ptr<CItemEffectTables> tables);
 
-// The file names inside the data pack.
+// The file names of the text sources, in the order Parse takes them.
 extern const char* const ITEM_EFFECT_TABLE_FILES[4];

@@ -2,8 +2,8 @@
 
 // The process-wide library of preloaded motions: 147 categories of avatar motions per sex, the
 // motion sets of pet, baby and fairy kinds, the antenna-doll lists, and the dance lists a play
-// state fills while it binds its dance sequences. Names come from the motion table
-// ("motionlib.txt" in Datas.bin); motions from the resource cache.
+// state fills while it binds its dance sequences. Names come from the motion table the build
+// makes part of the program; motions from the resource cache.
 //
 // The one rule: a list entry is appended even when its motion is missing (null), so counts and
 // indexes never shift; every getter may return null, and PlayMotion ignores a null motion. The
@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "avatar/MotionNameTable.h"
+
 class CMotionResource;
 
 // A list entry: its motion, or null and the path the motion was looked for at.
@@ -28,29 +30,7 @@ struct MotionEntry {
 };
 using MotionList = std::vector<MotionEntry>;
 
-constexpr int32_t MOTION_CATEGORIES    = 147;
-constexpr int32_t MOTION_NAMES_PER_SEX = 324;
-constexpr int32_t PET_MOTION_SETS      = 24;
-constexpr int32_t PET_MOTION_ACTIONS   = 8;
-constexpr int32_t BABY_MOTION_SETS     = 2;
-constexpr int32_t BABY_MOTION_ACTIONS  = 7;
-constexpr int32_t FAIRY_MOTION_SETS    = 2;
-constexpr int32_t FAIRY_MOTION_ACTIONS = 3;
-constexpr size_t  DANCE_MOTION_NAME    = 260;  // the name buffer, terminator included
-
-// The motion table as text: file names without ".mot", and the pets' name stems.
-struct MotionNameTable {
-    using Names = std::vector<std::string>;
-    std::array<Names, MOTION_CATEGORIES>                                   male;
-    std::array<Names, MOTION_CATEGORIES>                                   female;
-    std::array<std::array<Names, PET_MOTION_ACTIONS>, PET_MOTION_SETS>     pet;
-    std::array<std::array<Names, BABY_MOTION_ACTIONS>, BABY_MOTION_SETS>   baby;
-    std::array<std::array<Names, FAIRY_MOTION_ACTIONS>, FAIRY_MOTION_SETS> fairy;
-    std::map<uint32_t, std::string>                                        stems;
-
-    // Refuses a table without 147 categories of 324 names per sex, or with a bad line.
-    static std::optional<MotionNameTable> Parse(std::string_view text, std::string* error);
-};
+constexpr size_t DANCE_MOTION_NAME = 260;  // the name buffer, terminator included
 
 class CMotionLib {
 public:
@@ -59,8 +39,7 @@ public:
     CMotionLib(const CMotionLib&)            = delete;
     CMotionLib& operator=(const CMotionLib&) = delete;
 
-    // Reads the motion table from Datas.bin and loads every list; a missing or bad table leaves
-    // the lists empty, logged.
+    // Loads every list of the built-in motion table.
     void LoadAll();
     void LoadAll(const MotionNameTable& table);
     void Release();  // the category and dance motions; the sets stay, as they always have

@@ -71,10 +71,6 @@ protected:
         add("Datas\\petavatar\\022670_star.msh", mesh);
         add("Datas\\dress.txt", kDress);
         add("Datas\\petdress.txt", "1020005 pet_hair_5.msh\n1010005 pet_bell_5.msh\n");
-        const AvatarSourceTexts tables;
-        for (int i = 0; i < 4; ++i) {
-            add(std::string("Datas\\") + ITEM_EFFECT_TABLE_FILES[i], tables.text[i]);
-        }
         BuildAndStart(builder);
         LoadDressTable();
         LoadPetDressTable();

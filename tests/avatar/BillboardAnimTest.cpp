@@ -76,6 +76,15 @@ TEST_F(BillboardAnimTest, AWaitingAnimationHoldsItsFirstFrameUntilItsGo) {
     EXPECT_EQ(Run(anim, 1, false, true), (std::vector<int32_t>{1}));
 }
 
+TEST_F(BillboardAnimTest, ThePictureDrawsBlendedWithTheTransparentObjects) {
+    CBillboardAnim anim;
+    Make(anim);
+    const CRenderObject& render = anim.GetSet()->m_render;
+    EXPECT_EQ(render.m_bucket, 2) << "the back-to-front list of blended objects";
+    EXPECT_EQ(render.m_srcBlend, BlendFactor::SrcAlpha);
+    EXPECT_EQ(render.m_destBlend, BlendFactor::InvSrcAlpha);
+}
+
 TEST_F(BillboardAnimTest, NoFramesBuildNothing) {
     CBillboardAnim anim;
     const float    size[2] = {1, 1};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,58 @@
 #include "AvatarTestSupport.h"
 
 namespace {
+
+// Every row of the tables as text, so that two tables compare row by row.
+std::vector<std::string> Rows(const CItemEffectTables& t) {
+    std::vector<std::string> rows;
+    const auto               vec = [](std::ostringstream& out, const Vec3& v) {
+        out << " (" << v.x << " " << v.y << " " << v.z << ")";
+    };
+    for (int32_t slot = 0; slot < AVATAR_PART_SLOTS; ++slot) {
+        for (const int32_t code : t.GetSelectedCodes(slot)) {
+            rows.push_back("select " + std::to_string(slot) + " " + std::to_string(code));
+        }
+    }
+    for (const PlaceStep& s : t.GetPlaceSteps()) {
+        std::ostringstream out;
+        out.precision(9);
+        out << "place " << s.code << " " << int{s.guard} << " " << int{s.emitter} << " "
+            << int(s.kind) << " " << s.bone;
+        for (const Vec3* v : {&s.offset, &s.rotation, &s.scale, &s.extra}) {
+            vec(out, *v);
+        }
+        rows.push_back(out.str());
+    }
+    for (const CreateRow& r : t.GetCreateRows()) {
+        std::ostringstream out;
+        out << "create " << r.code << " " << int{r.resetCount} << " " << int{r.effectCount};
+        for (int i = 0; i < 2; ++i) {
+            out << " " << int{r.reset[i]} << " " << int{r.emitter[i]} << ":" << r.effect[i];
+        }
+        rows.push_back(out.str());
+    }
+    for (const SubModelRow& r : t.GetSubModels()) {
+        rows.push_back("sub " + std::to_string(int(r.kind)) + " " + std::to_string(r.code) + " " +
+                       std::to_string(int(r.wearer)) + " " + std::to_string(int(r.build)) + " " +
+                       r.skeleton + " " + r.mesh + " [" + r.motion + "] " +
+                       std::to_string(r.motionSet));
+    }
+    return rows;
+}
+
+// With no data pack at all, the program's own tables are the sample texts, row for row, and
+// the lookups answer from them.
+TEST(ItemEffectTables, TheProgramHoldsTheSampleTablesWithoutReadingAFile) {
+    ASSERT_TRUE(LoadItemEffectTables());
+    std::string error;
+    const auto  parsed = AvatarSourceTexts().Parse(&error);
+    ASSERT_NE(parsed, nullptr) << error;
+    EXPECT_EQ(Rows(GetItemEffectTables()), Rows(*parsed));
+    EXPECT_TRUE(GetItemEffectTables().IsSelected(16, 1424));
+    EXPECT_EQ(GetItemEffectTables().FindPlaceRule(1424).size(), parsed->FindPlaceRule(1424).size());
+    EXPECT_NE(GetItemEffectTables().FindSubModel(SubModelKind::Wing, 8448, false, true), nullptr);
+    SetItemEffectTables(nullptr);
+}
 
 TEST(ItemEffectTables, SampleTablesHoldEveryListedPairRuleAndRow) {
     std::string error;

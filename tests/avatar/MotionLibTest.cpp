@@ -11,6 +11,7 @@
 #include "ArchiveFixture.h"
 #include "AvatarTestSupport.h"
 #include "PackBuilder.h"
+#include "avatar/BuiltInTables.h"
 #include "avatar/MotionLib.h"
 #include "platform/Clock.h"
 #include "platform/CrtRand.h"
@@ -108,6 +109,29 @@ TEST_F(MotionLibTest, MissingFilesKeepTheirEntriesSoCountsAndIndexesHold) {
     EXPECT_EQ(m_lib.GetRandomMotion(6, true, &index), nullptr);
     EXPECT_EQ(index, 0);
     EXPECT_TRUE(m_log.Holds("motions are missing from their packs"));
+}
+
+// The packs hold no motion table: the library loads the one built into the program, which is
+// the sample text's.
+TEST_F(MotionLibTest, TheProgramsOwnTableLoadsWithoutAFile) {
+    const MotionNameTable& built  = BuiltInMotionNameTable();
+    const MotionNameTable  sample = SampleTable();
+    EXPECT_EQ(built.male, sample.male);
+    EXPECT_EQ(built.female, sample.female);
+    EXPECT_EQ(built.pet, sample.pet);
+    EXPECT_EQ(built.baby, sample.baby);
+    EXPECT_EQ(built.fairy, sample.fairy);
+    EXPECT_EQ(built.stems, sample.stems);
+
+    m_lib.Release();
+    CMotionLib lib;
+    lib.LoadAll();
+    for (int32_t c = 0; c < MOTION_CATEGORIES; ++c) {
+        EXPECT_EQ(lib.GetMotionCount(c, true), sample.male[c].size()) << c;
+        EXPECT_EQ(lib.GetMotionCount(c, false), sample.female[c].size()) << c;
+    }
+    EXPECT_EQ(Named(lib.GetMotion(37, 32, true)), "Datas\\Motion\\tangguobangnan.mot");
+    lib.Release();
 }
 
 TEST_F(MotionLibTest, ARepeatedNameIsPickedAsOftenAsItRepeats) {

@@ -8,6 +8,7 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEventSink.h"
+#include "avatar/MotionLib.h"
 #include "dialog/IUIHost.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
 #include "gamedata/GameConfig.h"
@@ -293,6 +294,10 @@ void CStateReplay::Exit() {
         m_scene->StopSong();
     }
     m_scene.reset();
+    // The song's dance motions were bound for this replay: its dancers are gone with the scene.
+    if (g_pMotionLib != nullptr) {
+        g_pMotionLib->ClearDanceMotions();
+    }
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->StopSE(1);
     }

@@ -17,6 +17,7 @@
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "avatar/Dancer.h"
+#include "avatar/MotionLib.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -1105,6 +1106,17 @@ TEST(ReplaySampleLayouts, HoldEveryControlTheStateFinds) {
             })) << name;
         }
     }
+}
+
+// The dance motions a replay binds are the song's: leaving it empties the lists, so the next
+// song's indexes start again at 0.
+TEST_F(StateReplayTest, LeavingTheReplayForgetsItsDanceMotions) {
+    CMotionLib lib;
+    EXPECT_EQ(lib.AddDanceMotion("wdance01.mot"), 0);
+    Start(MakeFile(1));
+    Frames(2);
+    m_state->Exit();
+    EXPECT_EQ(lib.AddDanceMotion("wdance01.mot"), 0);
 }
 
 // --- capture ---
