@@ -512,6 +512,11 @@ void CEffectMgr::SetTextureFilter(uint32_t stage, uint32_t filter) {
     m_filter      = filter;
 }
 
+std::array<uint32_t, 2> CEffectMgr::GetTextureFilter() const {
+    const Lock lock(m_lock);
+    return {m_filterStage, m_filter};
+}
+
 void CEffectMgr::SetKindFilter(std::function<bool(int32_t kind)> filter) {
     const Lock lock(m_lock);
     m_kindFilter = std::move(filter);

@@ -116,7 +116,8 @@ public:
     void    Render(int32_t pass, const void* owner);
     int32_t CreateTestEffect();
 
-    void SetTextureFilter(uint32_t stage, uint32_t filter);
+    void                    SetTextureFilter(uint32_t stage, uint32_t filter);
+    std::array<uint32_t, 2> GetTextureFilter() const;  // stage, filter
     // Which emitter kinds may create (the settings' player and scene effect options); all
     // when none is set.
     void SetKindFilter(std::function<bool(int32_t kind)> filter);

@@ -2,11 +2,13 @@
 // rings and meshes, each under the camera and viewport of its instance. Every particle leaves
 // the device's transforms and viewport as it found them.
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/LogMgr.h"
 #include "system/CameraMgr.h"
 #include "system/MeshInstance.h"
+#include "system/MeshResource.h"
 #include "system/ModelNode.h"
 #include "system/MotionPlayer.h"
 #include "system/RenderStateBatchMgrD3D.h"
@@ -229,16 +231,32 @@ void CEffectMgr::DrawMesh(CRenderDevice& device, EffectRecord& record) {
     if (entry.motion != nullptr) {
         node.PlayMotion(entry.motion, p.meshLoops != 0, false, p.meshTime, p.meshTime);
     }
-    // The mesh keeps its own materials; colour 1 reaches it as the texture factor.
-    CMeshInstance* const mesh = node.GetInstance();
+    // Every subset of the effect's own mesh shows the frame's texture offset and colour 1 as
+    // its colour and alpha, as the particle's tracks make them from tick to tick.
+    CMeshInstance* const mesh  = node.GetInstance();
+    const int32_t        frame = std::clamp(p.frame, 0, EFFECT_FRAMES - 1);
+    if (CMeshResource* const resource = mesh->GetMesh()) {
+        for (uint32_t s = 0; s < resource->GetSubsetCount(); ++s) {
+            for (MeshMaterial& material : resource->GetSubset(s)->GetMaterials()) {
+                material.flags |= MTL_TEXTURE_OFFSET | MTL_MODULATE;
+                material.offsetU        = p.frameRect[frame][0];
+                material.offsetV        = p.frameRect[frame][1];
+                material.modulateFactor = p.colour1;
+            }
+        }
+    }
     if (p.frameCount > 0) {
         mesh->SetTexture(FrameTexture(p));
     }
     device.SetRenderState(RenderState::TextureFactor, p.colour1);
+    device.SetTextureStageState(0, TextureStageState::AlphaArg2, DevTexArg::TFactor);
     node.SetWorld(p.world);
     node.Update();
     mesh->Render();
     mesh->ForEachPart();
     mesh->ClearTextureSwaps();
+    device.SetTextureStageState(0, TextureStageState::TextureTransformFlags,
+                                DevTexTransform::Disable);
     device.SetRenderState(RenderState::TextureFactor, 0);
+    device.SetTextureStageState(0, TextureStageState::AlphaArg2, DevTexArg::Diffuse);
 }

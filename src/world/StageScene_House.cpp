@@ -216,7 +216,13 @@ void CStageScene::CreatePlantPot(uint8_t pot) {
     m_potReady              = 0;
     const PlantRecord plant = pot < STAGE_MAX_POTS ? StageHouseData().plants[pot] : PlantRecord{};
     const int32_t     entry = plant.type == 10 ? PLANT_ENTRY_SPECIAL_SEED : 1;
-    m_pots[pot < STAGE_MAX_POTS ? pot : 0].careFlag.fill(0);
+    if (pot < STAGE_MAX_POTS) {
+        // A new seed starts its pictures afresh: no care playing, the loops at their first frame.
+        PotState& state = m_pots[pot];
+        state.careFlag.fill(0);
+        state.careFrame.fill(0);
+        state.emptyFrame = state.ripeFrame = 0;
+    }
     BuildPot(pot, entry, E1, 0, {2, 35, -14});
     m_potReady = 1;
 }

@@ -15,6 +15,7 @@ struct CapturedDraw {
     uint32_t             stride  = 0;
     TextureId            texture = 0;
     Matrix               world;
+    DeviceState          state;     // every state the draw was made with
     std::vector<uint8_t> vertices;  // in draw order, `stride` bytes each
 
     size_t VertexCount() const { return stride ? vertices.size() / stride : 0; }
@@ -40,6 +41,7 @@ protected:
         captured.fvf     = m_state.fvf;
         captured.texture = m_state.textures[0];
         captured.world   = m_state.transforms[0];
+        captured.state   = m_state;
         std::lock_guard<std::mutex> guard(m_objectLock);
         const uint8_t*              base   = nullptr;
         uint32_t                    stride = 0;

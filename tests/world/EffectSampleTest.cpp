@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "CaptureDevice.h"
 #include "TestPaths.h"
 #include "ReferenceImage.h"
 #include "SampleInstallation.h"
@@ -90,6 +91,47 @@ TEST_F(SampleEffects, TheArchiveLoadsEveryListedEffectWithItsMeshesAndTextures) 
     EXPECT_EQ(m_effects->GetLiveCount(), 0);
     EXPECT_EQ(m_effects->GetTexture(0), 0u);
     m_cache->ReleaseAll();
+}
+
+// The level badge's star is a mesh particle: its mesh shows the colour its tracks give the
+// particle (gold) as colour and alpha, and the frame's texture offset.
+TEST_F(SampleEffects, AMeshParticleDrawsInItsOwnColourAndFrameOffset) {
+    auto            capture = std::make_unique<CCaptureDevice>(W, H);
+    CCaptureDevice& device  = *capture;
+    Start(std::move(capture));
+    ASSERT_GE(m_effects->CreateInstance(105, {}, {}, {1, 1, 1}, nullptr, 0, 0, nullptr, nullptr,
+                                        nullptr),
+              0);
+    for (int tick = 0; tick < 5; ++tick) {
+        m_effects->StepParticles();
+    }
+    uint32_t colour = 0;
+    m_effects->ForEachLive([&](const EffectRecord& r) {
+        if ((r.p.flags & EftFlag::Mesh) != 0) {
+            colour = r.p.colour1;
+        }
+    });
+    ASSERT_EQ(colour & 0x00FFFFFFu, 0xFFD84Cu) << "the star's tracks make it gold";
+    ASSERT_TRUE(m_render->BeginScene());
+    m_effects->Render(0, nullptr);
+    m_render->EndScene();
+    size_t meshDraws = 0;
+    for (const CapturedDraw& draw : device.draws) {
+        if (draw.fvf == EFFECT_VERTEX_FVF) {
+            continue;  // the glow's quads
+        }
+        ++meshDraws;
+        const auto stage = [&](TextureStageState s) {
+            return draw.state.stageStates[0][static_cast<size_t>(s)];
+        };
+        EXPECT_EQ(draw.state.renderStates[static_cast<size_t>(RenderState::TextureFactor)],
+                  colour);
+        EXPECT_EQ(stage(TextureStageState::ColorArg2), uint32_t{DevTexArg::TFactor});
+        EXPECT_EQ(stage(TextureStageState::AlphaArg2), uint32_t{DevTexArg::TFactor});
+        EXPECT_EQ(stage(TextureStageState::TextureTransformFlags),
+                  uint32_t{DevTexTransform::Count2});
+    }
+    EXPECT_GT(meshDraws, 0u);
 }
 
 TEST_F(SampleEffects, AFewEffectsAfterSeededTicksMatchTheReference) {

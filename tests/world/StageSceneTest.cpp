@@ -477,6 +477,17 @@ TEST_F(StageSceneTest, CareExpressionsPlayOnceAndTheLaterCareShows) {
     EXPECT_EQ(pot.careFlag[0], 0) << "watering played once";
     EXPECT_EQ(pot.careFlag[1], 0) << "fertilising played once";
     EXPECT_NE(std::find(seen.begin(), seen.end(), std::pair<int, int>{2, 2}), seen.end());
+
+    // An empty pot's loop stands on its second frame; a seed planted in it starts afresh, so
+    // the pot emptied again shows the loop's first frame.
+    scene.StampPlantTimer(4, 0);
+    m_clock.Advance(150);
+    scene.Update();
+    ASSERT_EQ(pot.emptyFrame, 1);
+    scene.CreatePlantPot(0);
+    EXPECT_EQ(pot.careFlag[0], 0) << "the watering of the old pot stops";
+    scene.RebuildPlantPot(0);
+    EXPECT_EQ(shown(), (std::pair<int, int>{0, 0}));
     house = {};
 }
 

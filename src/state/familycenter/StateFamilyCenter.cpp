@@ -17,6 +17,7 @@
 #include "avatar/AvatarBuilder.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
+#include "dialog/PopupRequests.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/EventInquiresDlg.h"
@@ -616,8 +617,29 @@ void CStateFamilyCenter::MainStep() {
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }
+    ServeHubEventInquiry();
     RunDialogs();
     ::UpdateMusicTitle(m_shownTrack, ClockNowMs());
+}
+
+// The activity hub's event inquiry (its match button) opens here as the "familyrank" button
+// does; the centre serves none of the hub's other requests.
+void CStateFamilyCenter::ServeHubEventInquiry() {
+    CDialogBase* const popup =
+        IState::States() != nullptr ? IState::States()->GetPopup(0) : nullptr;
+    auto* const asked = dynamic_cast<IPopupRequests*>(popup);
+    if (asked == nullptr || popup->IsClosed()) {
+        return;
+    }
+    for (const IPopupRequests::Request request :
+         {IPopupRequests::Match, IPopupRequests::EventInquiry}) {
+        if (asked->requests[request] != 0) {
+            asked->requests[request] = 0;
+            popup->MarkClosed();
+            OnEventInquiryButton();
+            return;
+        }
+    }
 }
 
 void CStateFamilyCenter::Exit() {

@@ -175,6 +175,7 @@ private:
     void RunDialogs();
     void PassToDialogs(CMsg& msg);
     void RunPlayerInformation();
+    void ServeHubEventInquiry();
     void ResetRankWindow();
     void NumberPageButtons(int32_t first, int32_t lastPage);
     void MarkPageButton(bool marked);

@@ -18,6 +18,7 @@
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
 #include "system/UIPicMgr.h"
+#include "world/EffectEmitter.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ void CStateGameplay::Initialize() {
     // The play screen was built on the loading thread; it takes the keys from here on.
     FocusScreen();
     BindChat();
+    CEffectEmitter::SetTextureFilter(0, 2);  // the stage's effects drawn anisotropic
     StartPlayLoader();
     m_timeBasePending       = true;
     m_session->playStart    = Now();

@@ -30,6 +30,7 @@
 #include "system/SceneMgr.h"
 #include "system/SceneNode.h"
 #include "system/UIPicMgr.h"
+#include "world/EffectEmitter.h"
 #include "world/StageScene.h"
 
 namespace {
@@ -112,6 +113,7 @@ void CStateGamePlay_KX::Initialize() {
     if (g_pSceneMgr != nullptr) {
         g_pSceneMgr->ClearScene();
     }
+    CEffectEmitter::SetTextureFilter(0, 2);  // the stage's effects drawn anisotropic
     // A replay types nothing: it leaves the key map as the player had it.
     if (!IsReplay() && g_pGameConfig != nullptr) {
         g_pGameConfig->ApplyBeatBattleKeys();

@@ -31,6 +31,7 @@
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
 #include "system/CameraMgr.h"
 #include "system/UIPicMgr.h"
+#include "world/EffectEmitter.h"
 #include "world/StageScene.h"
 
 using namespace gameplaymatch;
@@ -249,6 +250,7 @@ void CStateGameplayMatch::LoadBackFolder(const char* folder) {
 
 void CStateGameplayMatch::Initialize() {
     RaiseScreen();
+    CEffectEmitter::SetTextureFilter(0, 2);  // the stage's effects drawn anisotropic
     m_playStartMs        = Now();
     m_session->playStart = m_playStartMs;
 }

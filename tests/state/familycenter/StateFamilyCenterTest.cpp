@@ -13,6 +13,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "MsgWriter.h"
 #include "StateScreenFixture.h"
+#include "dialog/PopupRequests.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -354,6 +355,29 @@ TEST_F(FamilyCenterTest, AnOpenedDialogReplacesTheOneInItsSlot) {
     m_centre->GetSocial().OpenFormalPopMenu();
     Click("Formal_Pop1");
     EXPECT_NE(m_centre->GetDialog(FamilyCenterDialog::AwardExchange), nullptr);
+}
+
+// The hub's request bytes as the state manager's pop-up holds them.
+class CCentreHubProbe final : public CDialogBase, public IPopupRequests {};
+
+TEST_F(FamilyCenterTest, TheHubsMatchButtonOpensAFreshEventInquiryAndClosesTheHub) {
+    Install("EventInquires/EventInquires.xml");
+    Open();
+    m_centre->OnEventInquiryButton();
+    const CDialogBase* const first         = m_centre->GetDialog(FamilyCenterDialog::EventInquiry);
+    auto                     hub           = std::make_unique<CCentreHubProbe>();
+    auto* const              asked         = hub.get();
+    asked->requests[IPopupRequests::Items] = 1;  // not the centre's to serve
+    asked->requests[IPopupRequests::Match] = 1;
+    m_states.SetPopup(0, std::move(hub));
+    m_centre->MainStep();
+    EXPECT_EQ(asked->requests[IPopupRequests::Match], 0);
+    EXPECT_TRUE(asked->IsClosed());
+    const CDialogBase* const fresh = m_centre->GetDialog(FamilyCenterDialog::EventInquiry);
+    EXPECT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, first) << "the open one is replaced";
+    EXPECT_EQ(asked->requests[IPopupRequests::Items], 1);
+    m_states.SetPopup(0, nullptr);
 }
 
 // Escape at once, while the opening transitions still run on the same windows: the closing

@@ -45,6 +45,7 @@
 #include "system/HierarchyResource.h"
 #include "system/KeyBindings.h"
 #include "room/RoomDialogsFixture.h"
+#include "world/EffectMgr.h"
 
 namespace {
 
@@ -131,6 +132,19 @@ TEST(PlayLoading, KeyMusicBubbleRoomsLoadTheKeyMusicPicturesAndTheBubbleSounds) 
     EXPECT_EQ(play.GetLoadedFolders()[0], "gameplay\\PlayNuvo\\");
     play.Initialize();
     EXPECT_TRUE(play.PreloadsBubbleSounds());
+    while (play.PollPlayLoading() != 0) {
+    }
+}
+
+// The stage's effects are drawn anisotropic from the song's start on; before it the effect
+// manager draws them with point filtering.
+TEST(PlayLoading, TheSongDrawsTheStagesEffectsAnisotropic) {
+    CEffectMgr effects;
+    ASSERT_EQ(effects.GetTextureFilter(), (std::array<uint32_t, 2>{0, 0}));
+    CStateGameplay play(SoloRoom());
+    play.SetPlayLoad([] {});
+    play.Initialize();
+    EXPECT_EQ(effects.GetTextureFilter(), (std::array<uint32_t, 2>{0, 2}));
     while (play.PollPlayLoading() != 0) {
     }
 }

@@ -47,6 +47,7 @@
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "system/CameraMgr.h"
 #include "system/UIPicMgr.h"
+#include "world/EffectMgr.h"
 
 namespace {
 
@@ -1292,6 +1293,22 @@ TEST_F(MatchScreenTest, TheOwnRowIsColouredApart) {
 // F2 walks the five fixed views and back to the automatic cameras; Ctrl+Q leaves a watcher only;
 // a chat line goes out with the play's flag 0, and each friend list replaces the names the
 // friend chat walks.
+TEST_F(MatchScreenTest, BothMatchPlaysDrawTheStagesEffectsAnisotropic) {
+    for (const bool stage : {false, true}) {
+        SCOPED_TRACE(stage ? "stage match" : "match");
+        CEffectMgr           effects;
+        MatchPlayRoom        r;
+        CStateGameplayMatch& match = Build(r, stage, false);
+        MatchServices        svc;
+        svc.now  = [this] { return clock; };
+        svc.send = [](CMsg&, int32_t) {};
+        match.SetServices(std::move(svc));
+        match.Load2DInterface();
+        match.Initialize();
+        EXPECT_EQ(effects.GetTextureFilter(), (std::array<uint32_t, 2>{0, 2}));
+    }
+}
+
 TEST_F(MatchScreenTest, KeysChatAndFriendNames) {
     CPlayerInfoMgr  infos;
     CChatExprParser parser;
