@@ -91,8 +91,8 @@ TEST_F(PlayerDataScript, ListsMissionsAndHouseTasks) {
     m_players.GetMissionSlot(4).code = 401;
     m_players.m_certificateText      = "Her";
     m_afterConnect                   = [this] {
-        m_players.RequestCertificate();
-        m_players.SaveCertificateText("Me", "Her");
+        m_players.SendCertificateRequest();
+        m_players.SendCertificateNames("Me", "Her");
     };
     Run("player_lists.lua");
 
