@@ -64,9 +64,8 @@ TEST(PlayerTables, EachHonourReadingBlanksItsOwnDescriptions) {
                           {100163, false, false}};
     for (const HonourBlanking blanking : {HonourBlanking::Profile, HonourBlanking::HonourPage}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.code << (blanking == HonourBlanking::Profile
-                                                               ? " profile"
-                                                               : " page"));
+            SCOPED_TRACE(testing::Message()
+                         << c.code << (blanking == HonourBlanking::Profile ? " profile" : " page"));
             CPlayerInfoMgr mgr;
             mgr.ParseHonourInfo(std::to_string(c.code) + " 500 Name Words\n", blanking);
             std::string title, text;

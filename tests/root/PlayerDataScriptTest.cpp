@@ -177,7 +177,8 @@ TEST_F(PlayerDataScript, TheSandboxServesAProfileAndItsBadges) {
 // The sandbox's marriage partner is the profile's lover and cannot be blocked: the server
 // refuses and the player is told why; anybody else is blocked.
 TEST_F(PlayerDataScript, TheSandboxRefusesToBlockTheSpouse) {
-    CTestServer server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}, {"spouse", "小白"}}});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.params = {{"notices", "0"}, {"spouse", "小白"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     INetHandler* const client = m_instance.GetNetHandler();
     ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
