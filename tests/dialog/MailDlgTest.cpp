@@ -36,8 +36,9 @@ namespace {
 struct Mail {
     int32_t     id;
     std::string sender, title;
-    int32_t     code = MAIL_NO_ATTACHMENT;
-    uint8_t     read = 0;
+    int32_t     code  = MAIL_NO_ATTACHMENT;
+    uint8_t     read  = 0;
+    std::string third = "2026-12-17";
 };
 
 struct MailBody {
@@ -52,7 +53,7 @@ CMsg ListPage(const std::vector<Mail>& mails, uint8_t more) {
     MsgWriter msg(MSG_MAIL_LIST);
     msg.i32(static_cast<int32_t>(mails.size())).u8(more);
     for (const Mail& m : mails) {
-        msg.i32(m.id).str(m.sender).str(m.title).str("2026-12-17").i32(m.code).u8(m.read);
+        msg.i32(m.id).str(m.sender).str(m.title).str(m.third).i32(m.code).u8(m.read);
     }
     return msg.Get();
 }
@@ -237,6 +238,15 @@ TEST_F(MailDlgTest, PagesWithMoreKeepListAndScreenAndTheLastRefillsOnce) {
     EXPECT_EQ(cell, "three");
     EXPECT_TRUE(Enabled("DelMail"));
     EXPECT_TRUE(Enabled("DelAllMail"));
+}
+
+// The third text of a listed mail may run to 421 bytes, and its column shows all of it.
+TEST_F(MailDlgTest, TheThirdColumnShowsTheMailsWholeThirdText) {
+    const std::string third(421, 'x');
+    OpenWith({{4, "D", "four", MAIL_NO_ATTACHMENT, 0, third}});
+    std::string cell;
+    List("MailShowList")->GetCellText(0, 2, &cell);
+    EXPECT_EQ(cell, third);
 }
 
 TEST_F(MailDlgTest, AnEmptyMailboxDisablesTheDeletesAfterTheLastPage) {

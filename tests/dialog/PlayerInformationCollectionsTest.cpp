@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <tuple>
 
 #include "2DControl/CtlProgressBar.h"
@@ -470,11 +471,13 @@ TEST_F(PlayerInformationHonours, AnotherPlayersHonoursAreBrowsedButNeverEquipped
 }
 
 TEST_F(PlayerInformationHonours, BothBlankedRangesShowNoDescription) {
+    // The page reads the table itself as it is built.
+    std::filesystem::create_directories(m_dir.Path() / "Datas");
+    WriteWholeFile(m_dir.Path() / "Datas" / "HonourInfo.txt",
+                   std::string("100120 500 Early EarlyText\n"
+                               "100160 510 Late LateText\n"
+                               "100128 520 Kept KeptText\n"));
     Open("Xiao");
-    m_players.ParseHonourInfo(
-        "100120 500 Early EarlyText\n"
-        "100160 510 Late LateText\n"
-        "100128 520 Kept KeptText\n");
     m_players.ResetBadgeEntry("Xiao");
     m_players.ClearBadgeEntry("Xiao");
     for (int32_t code : {100120, 100160, 100128}) {

@@ -215,7 +215,7 @@ TEST_F(SmallCache, EveryFlippedByteOrCutOfTheItemCacheCostsADownload) {
         EXPECT_EQ(Requests(links), (std::vector<std::string>{"5012:0"}));
         EXPECT_TRUE(mgr->GetAllItems().empty());
         EXPECT_TRUE(mgr->GetSetContents().empty());
-        EXPECT_FALSE(std::filesystem::exists(ItemPath()));
+        EXPECT_TRUE(std::filesystem::exists(ItemPath()));  // left for the next save
     }
 }
 
@@ -238,7 +238,7 @@ TEST_F(SmallCache, EveryFlippedByteOrCutOfTheSetCacheFetchesTheSets) {
         EXPECT_EQ(Requests(links), (std::vector<std::string>{"5010:0", "5012:66"}));
         EXPECT_EQ(mgr->GetAllItems().size(), 1u);
         EXPECT_TRUE(mgr->GetSetContents().empty());
-        EXPECT_FALSE(std::filesystem::exists(SetPath()));
+        EXPECT_TRUE(std::filesystem::exists(SetPath()));  // left for the next save
     }
 }
 
@@ -261,7 +261,7 @@ TEST_F(ItemCache, SealedFilesThatBreakTheFormatAreRefused) {
         CapturedLinks links;
         const auto    mgr = Check();
         EXPECT_EQ(Requests(links), (std::vector<std::string>{"5012:0"}));
-        EXPECT_FALSE(std::filesystem::exists(ItemPath()));
+        EXPECT_TRUE(std::filesystem::exists(ItemPath()));  // left for the next save
     }
     for (const std::string& sets :
          {Sealed(negative), Sealed(std::string("\1\0\0\0", 4) + setRecord)}) {
@@ -270,7 +270,7 @@ TEST_F(ItemCache, SealedFilesThatBreakTheFormatAreRefused) {
         CapturedLinks links;
         const auto    mgr = Check();
         EXPECT_EQ(Requests(links), (std::vector<std::string>{"5010:0", "5012:1"}));
-        EXPECT_FALSE(std::filesystem::exists(SetPath()));
+        EXPECT_TRUE(std::filesystem::exists(SetPath()));  // left for the next save
     }
 }
 

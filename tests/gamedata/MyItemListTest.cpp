@@ -81,18 +81,18 @@ TEST(MyItemList, AFreshRecordAndTheDialogRequestStartAsTheGameExpects) {
     EXPECT_EQ(g_pDialogRequest, nullptr);
 }
 
-TEST(MyItemList, AnEmptyFirstPageEmptiesBothListsAndEndsTheListEvenIfItSaysMore) {
+TEST(MyItemList, AnEmptyFirstPageEmptiesBothListsAndAsksForMoreByCodeZero) {
     CapturedLinks links;
     CMyItemList   list;
     list.OnMsg(Page(1, {{11, Gbk("永久")}}, 0).Get());
     ASSERT_EQ(list.permanentCodes.size(), 1u);
 
-    // No code was read to ask for the next page by: the list ends instead.
     list.OnMsg(Page(1, {}, 1).Get());
     EXPECT_TRUE(list.items.empty());
     EXPECT_TRUE(list.permanentCodes.empty());
-    EXPECT_TRUE(links.sent.empty());
-    EXPECT_TRUE(list.IsWhole());
+    ASSERT_EQ(links.SentIds(), (std::vector<uint16_t>{MSG_ITEM_LIST_NEXT}));
+    EXPECT_EQ(SentCode(links.sent[0]), 0);
+    EXPECT_FALSE(list.IsWhole());
 }
 
 TEST(MyItemList, PagesAccumulateAndOnlyTheLastPageEndsTheAsking) {

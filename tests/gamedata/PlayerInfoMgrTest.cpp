@@ -555,14 +555,14 @@ TEST(PlayerInfoMgrTasks, SpeakerAndConsumableUses) {
 TEST(PlayerInfoMgrTasks, CertificateRequestsGoOnlyWhenAllowed) {
     CapturedLinks  links;
     CPlayerInfoMgr mgr;
-    mgr.RequestCertificate();
+    mgr.SendCertificateRequest();
     mgr.m_certificateText  = "her";
     mgr.m_certificateState = 2;
-    mgr.RequestCertificate();
+    mgr.SendCertificateRequest();
     mgr.m_certificateState = 1;
-    mgr.RequestCertificate();
-    mgr.SaveCertificateText("a", "");
-    mgr.SaveCertificateText("a", "b");
+    mgr.SendCertificateRequest();
+    mgr.SendCertificateNames("a", "");
+    mgr.SendCertificateNames("a", "b");
     EXPECT_EQ(links.SentIds(),
               (std::vector<uint16_t>{MSG_CERTIFICATE_REQUEST, MSG_CERTIFICATE_NAMES}));
     EXPECT_EQ(links.sent[1].body, (std::vector<uint8_t>{'a', 0, 'b', 0}));

@@ -30,10 +30,10 @@ TEST(PlayerTables, HonourInfo) {
     EXPECT_EQ(text, "");
     ASSERT_TRUE(mgr.GetHonourText(100202, title, text));
     EXPECT_EQ(title, "");  // a short line keeps empty texts
-    // Both blanked ranges, 100101..100127 and 100157..100162, keep their titles only.
+    // The profile's reading hides 100101..100111 only.
     ASSERT_TRUE(mgr.GetHonourText(100160, title, text));
     EXPECT_EQ(title, "Late");
-    EXPECT_EQ(text, "");
+    EXPECT_EQ(text, "Hidden");
     ASSERT_TRUE(mgr.GetHonourText(100128, title, text));
     EXPECT_EQ(text, "Shown");
     // A linked code of 0 links nothing: no series 0 for every player's badges.
@@ -49,6 +49,32 @@ TEST(PlayerTables, HonourInfo) {
     EXPECT_FALSE(mgr.GetHonourText(100200, title, text));
     EXPECT_EQ(mgr.GetHonourSeries(), std::vector<int32_t>{800});
     EXPECT_EQ(mgr.GetSeriesOfHonour().count(100201), 1u);
+}
+
+// Each reading keeps the titles and empties the descriptions of its own runs of honours.
+TEST(PlayerTables, EachHonourReadingBlanksItsOwnDescriptions) {
+    struct Case {
+        int32_t code;
+        bool    profileBlank;
+        bool    pageBlank;
+    };
+    const Case cases[] = {{100100, false, false}, {100101, true, true},  {100111, true, true},
+                          {100112, false, true},  {100127, false, true}, {100128, false, false},
+                          {100156, false, false}, {100157, false, true}, {100162, false, true},
+                          {100163, false, false}};
+    for (const HonourBlanking blanking : {HonourBlanking::Profile, HonourBlanking::HonourPage}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.code << (blanking == HonourBlanking::Profile ? " profile" : " page"));
+            CPlayerInfoMgr mgr;
+            mgr.ParseHonourInfo(std::to_string(c.code) + " 500 Name Words\n", blanking);
+            std::string title, text;
+            ASSERT_TRUE(mgr.GetHonourText(c.code, title, text));
+            EXPECT_EQ(title, "Name");
+            const bool blank = blanking == HonourBlanking::Profile ? c.profileBlank : c.pageBlank;
+            EXPECT_EQ(text, blank ? "" : "Words");
+        }
+    }
 }
 
 TEST(PlayerTables, AHonourLineFilesItsPairUnderBothNumbersAndCutsLongWordsOnAWholeCharacter) {

@@ -88,10 +88,16 @@ TEST_F(SampleTables, EveryTableLoads) {
     std::string title, text;
     ASSERT_TRUE(players.GetHonourText(100120, title, text));
     EXPECT_EQ(title, IconvGbk("初出茅庐"));
-    EXPECT_EQ(text, "");  // both blanked ranges have a sample: 100120 and 100160
+    EXPECT_EQ(text, IconvGbk("完成一次舞蹈"));
+    // The honour page's two blanked runs each have a sample: 100120 and 100160.
+    players.LoadHonourInfo(HonourBlanking::HonourPage);
+    for (const int32_t code : {100120, 100160}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(players.GetHonourText(code, title, text));
+        EXPECT_EQ(text, "");
+    }
     ASSERT_TRUE(players.GetHonourText(100160, title, text));
     EXPECT_EQ(title, IconvGbk("心心相印"));
-    EXPECT_EQ(text, "");
     EXPECT_EQ(players.GetHonourSeries().size(), 12u);
     // The couples' lines are written as the room reads them: tabs, then two blanks.
     ASSERT_TRUE(players.GetHonourText(700, title, text));

@@ -91,8 +91,8 @@ TEST_F(PlayerDataScript, ListsMissionsAndHouseTasks) {
     m_players.GetMissionSlot(4).code = 401;
     m_players.m_certificateText      = "Her";
     m_afterConnect                   = [this] {
-        m_players.RequestCertificate();
-        m_players.SaveCertificateText("Me", "Her");
+        m_players.SendCertificateRequest();
+        m_players.SendCertificateNames("Me", "Her");
     };
     Run("player_lists.lua");
 
@@ -170,6 +170,35 @@ TEST_F(PlayerDataScript, TheSandboxServesAProfileAndItsBadges) {
     int32_t code = 0, percent = 0;
     ASSERT_TRUE(m_players.GetBadge(Gbk("舞者"), 0, 0, code, percent)) << server.GetOutput();
     EXPECT_EQ(percent, 30);
+    server.Stop();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
+// The sandbox's marriage partner is the profile's lover and cannot be blocked: the server
+// refuses and the player is told why; anybody else is blocked.
+TEST_F(PlayerDataScript, TheSandboxRefusesToBlockTheSpouse) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.params = {{"notices", "0"}, {"spouse", "小白"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    INetHandler* const client = m_instance.GetNetHandler();
+    ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
+        << GbkToUtf8(client->GetLastError());
+    client->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
+    ASSERT_TRUE(PumpClientUntil(*client, [&] { return m_players.GetLocalPlayer() != nullptr; }))
+        << server.GetOutput();
+    EXPECT_EQ(TextOf(m_players.GetLocalPlayer()->loverName), Gbk("小白"));
+    for (const char* name : {"小白", "阿星"}) {
+        CMsg block(MSG_BLACKLIST_ADD);
+        block << Gbk(name);
+        client->Send(block, 1);
+    }
+    ASSERT_TRUE(PumpClientUntil(*client, [&] {
+        const CPlayerInfo* const blocked = m_players.FindPlayer(Gbk("阿星"));
+        return blocked != nullptr && blocked->isBlacklisted != 0;
+    })) << server.GetOutput();
+    EXPECT_EQ(m_boxes, std::vector<std::string>{Gbk("对不起，无法将结婚伴侣加入黑名单！")});
+    const CPlayerInfo* const spouse = m_players.FindPlayer(Gbk("小白"));
+    EXPECT_TRUE(spouse == nullptr || spouse->isBlacklisted == 0);
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
 }

@@ -120,7 +120,7 @@ void CCertificateDlg::Create() {
     }
     SetViewing(true);
     if (g_pPlayerInfoMgr != nullptr) {
-        g_pPlayerInfoMgr->RequestCertificate();
+        g_pPlayerInfoMgr->SendCertificateRequest();
     }
 }
 
@@ -237,7 +237,7 @@ void CCertificateDlg::OnAccept() {
     const std::string name    = filter.Filter(couple::EditText("CateEdtLoversName"));
     const std::string content = couple::EditText("CateEdtContent");
     if (!name.empty() && !content.empty() && g_pPlayerInfoMgr != nullptr) {
-        g_pPlayerInfoMgr->SaveCertificateText(name, content);
+        g_pPlayerInfoMgr->SendCertificateNames(name, content);
     }
     SetViewing(true);
 }

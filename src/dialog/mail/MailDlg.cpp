@@ -418,7 +418,7 @@ void CMailDlg::FillMailList() {
             const int32_t row = m_mailList->AddItem(std::to_string(mail->mailId).c_str());
             SetRowIcon(row, mail->isRead != 0);
             m_mailList->SetItemText(row, 1, mail->senderName);
-            m_mailList->SetItemText(row, 2, mail->date);
+            m_mailList->SetItemText(row, 2, mail->longText);
             m_mailList->SetItemText(row, 3, mail->shortText);
             m_mailList->SetItemData(row, mail->mailId);
         }

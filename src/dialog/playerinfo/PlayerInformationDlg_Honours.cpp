@@ -52,9 +52,10 @@ std::string HonourPicture(int32_t code) {
 }  // namespace
 
 void CPlayerInformationDlg::CreateHonourPage() {
-    // The honour texts have one reader, the player data's; the page reads the file again.
+    // The honour texts have one reader, the player data's; the page reads the file again with
+    // its own blanked descriptions.
     if (g_pPlayerInfoMgr != nullptr) {
-        g_pPlayerInfoMgr->LoadHonourInfo();
+        g_pPlayerInfoMgr->LoadHonourInfo(HonourBlanking::HonourPage);
     }
     if (Ctl2D::CCtlEventSink* const certificate =
             Bind("BtnCertificateDlg", &CPlayerInformationDlg::OnCertificateClick)) {

@@ -178,7 +178,7 @@ private:
     void FileGoldLeaf(CItemInfo* record);  // into the gold-leaf lists A..D
 
     std::string ReadCacheFile(const char* name, bool& exists) const;
-    void        DropCacheFile(const char* name, const std::string& why) const;
+    void        RefuseCacheFile(const char* name, const std::string& why) const;
 
     void CollectPets(int32_t category, int32_t petKind, uint8_t currencyFlag,
                      const CAvatarInfo* pet, ItemList& out) const;

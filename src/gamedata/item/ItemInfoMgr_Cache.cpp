@@ -5,12 +5,11 @@
 //
 // A cache is built whole in memory and written once, atomically. Before a record is used the
 // reader checks the exact size, the version, the CRC and that every text ends inside its field;
-// a file that fails is deleted and logged, and the catalogue is downloaded again.
+// a file that fails is logged and left for the next save, and the catalogue is downloaded again.
 
 #include <cstring>
 #include <fstream>
 #include <algorithm>
-#include <system_error>
 
 #include "Crc8.h"
 #include "ItemInfoMgr.h"
@@ -205,12 +204,11 @@ std::string CItemInfoMgr::ReadCacheFile(const char* name, bool& exists) const {
     return bytes;
 }
 
-void CItemInfoMgr::DropCacheFile(const char* name, const std::string& why) const {
+void CItemInfoMgr::RefuseCacheFile(const char* name, const std::string& why) const {
     const std::filesystem::path path = GetCacheDir() / name;
-    MRV_LOG_WARNING("the cache %s is unusable (%s); it is deleted and fetched again",
+    // The file stays until the next save replaces it; meanwhile each login downloads again.
+    MRV_LOG_WARNING("the cache %s is unusable (%s); it is fetched again",
                     path.string().c_str(), why.c_str());
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
 }
 
 bool CItemInfoMgr::CheckItemCacheOnce() {
@@ -237,7 +235,7 @@ void CItemInfoMgr::CheckItemCache() {
 bool CItemInfoMgr::LoadItemCache(const std::string& bytes) {
     std::string why;
     if (bytes.size() < ITEM_CACHE_HEADER + 1) {
-        DropCacheFile(ITEM_CACHE, "it has " + std::to_string(bytes.size()) +
+        RefuseCacheFile(ITEM_CACHE, "it has " + std::to_string(bytes.size()) +
                                       " bytes, fewer than a header and its CRC");
         return false;
     }
@@ -246,11 +244,11 @@ bool CItemInfoMgr::LoadItemCache(const std::string& bytes) {
     const int32_t stamp   = GetCacheInt(data + 4);
     const int32_t count   = GetCacheInt(data + 8);
     if (!CacheFrameFits(bytes, ITEM_CACHE_HEADER, ITEM_RECORD_SIZE, count, why)) {
-        DropCacheFile(ITEM_CACHE, why);
+        RefuseCacheFile(ITEM_CACHE, why);
         return false;
     }
     if (version != CACHE_VERSION) {
-        DropCacheFile(ITEM_CACHE, "version " + std::to_string(version) + ", expected 2");
+        RefuseCacheFile(ITEM_CACHE, "version " + std::to_string(version) + ", expected 2");
         return false;
     }
     std::vector<std::unique_ptr<CItemInfo>> records;
@@ -261,7 +259,7 @@ bool CItemInfoMgr::LoadItemCache(const std::string& bytes) {
                     ITEM_RECORD_SIZE);
         DecodeItemRecord(record);
         if (!ItemRecordTextsEnd(record)) {
-            DropCacheFile(ITEM_CACHE, "record " + std::to_string(i) +
+            RefuseCacheFile(ITEM_CACHE, "record " + std::to_string(i) +
                                           " has a text without its end inside its field");
             return false;
         }
@@ -291,14 +289,14 @@ bool CItemInfoMgr::LoadItemCache(const std::string& bytes) {
 bool CItemInfoMgr::LoadSetCache(const std::string& bytes) {
     std::string why;
     if (bytes.size() < SET_CACHE_HEADER + 1) {
-        DropCacheFile(SET_CACHE, "it has " + std::to_string(bytes.size()) +
+        RefuseCacheFile(SET_CACHE, "it has " + std::to_string(bytes.size()) +
                                      " bytes, fewer than a header and its CRC");
         return false;
     }
     const auto*   data  = reinterpret_cast<const uint8_t*>(bytes.data());
     const int32_t count = GetCacheInt(data);
     if (!CacheFrameFits(bytes, SET_CACHE_HEADER, SET_RECORD_SIZE, count, why)) {
-        DropCacheFile(SET_CACHE, why);
+        RefuseCacheFile(SET_CACHE, why);
         return false;
     }
     std::vector<std::unique_ptr<CSetInfo>> sets;
@@ -309,7 +307,7 @@ bool CItemInfoMgr::LoadSetCache(const std::string& bytes) {
                     SET_RECORD_SIZE);
         DecodeSetRecord(record);
         if (!SetRecordTextsEnd(record)) {
-            DropCacheFile(SET_CACHE, "set " + std::to_string(i) +
+            RefuseCacheFile(SET_CACHE, "set " + std::to_string(i) +
                                          " has a name without its end inside its field");
             return false;
         }

@@ -151,13 +151,6 @@ void CMyItemList::OnItemList(CMsg& msg) {
         return;
     }
 
-    if (more == 1 && page.empty()) {
-        // The next page is asked for by the last code read; with none read there is nothing to
-        // ask by, so the list ends here.
-        MRV_LOG_WARNING("owned items %u: a page without items says more follow; the list ends",
-                        msg.GetID());
-        more = 0;
-    }
     m_morePages = more;
     if (reset == 1) {
         ++m_listsStarted;
@@ -172,7 +165,8 @@ void CMyItemList::OnItemList(CMsg& msg) {
         items.push_back(item);
     }
     if (more == 1) {
-        const int32_t last = page.back().code;
+        // The next page is asked for by the last code read, 0 after a page without items.
+        const int32_t last = page.empty() ? 0 : page.back().code;
         CMsg          next(MSG_ITEM_LIST_NEXT);
         next.WriteData(&last, sizeof last);
         GameSend(next, 1);

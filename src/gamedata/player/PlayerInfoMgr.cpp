@@ -381,7 +381,7 @@ void CPlayerInfoMgr::ConsumeSpeakerUse(bool smallSpeakerChosen) {
     }
 }
 
-void CPlayerInfoMgr::RequestCertificate() {
+void CPlayerInfoMgr::SendCertificateRequest() {
     if (m_certificateText.empty() || (m_certificateState != 0 && m_certificateState != 1)) {
         return;
     }
@@ -390,7 +390,7 @@ void CPlayerInfoMgr::RequestCertificate() {
     GameSend(msg, 0);
 }
 
-void CPlayerInfoMgr::SaveCertificateText(std::string_view a, std::string_view b) {
+void CPlayerInfoMgr::SendCertificateNames(std::string_view a, std::string_view b) {
     if (a.empty() || b.empty()) {
         return;
     }

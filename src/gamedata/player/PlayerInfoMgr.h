@@ -65,6 +65,10 @@ struct BadgeEntry {
 
 enum class BadgeList : int { Progress = 0, Worn = 1, Earned = 2 };
 
+// Which honours' descriptions a reading of the honour table leaves empty: the profile's run, or
+// the two runs the player panel's honour page hides.
+enum class HonourBlanking { Profile, HonourPage };
+
 struct HonourText {
     std::string title;  // GBK
     std::string text;
@@ -134,8 +138,8 @@ public:
     void         SortKnownPlayers();
     void         RequestPlayerInfo(std::string_view nickname);  // 14000
     void         ConsumeSpeakerUse(bool smallSpeakerChosen);
-    void         RequestCertificate();                                         // 6518
-    void         SaveCertificateText(std::string_view a, std::string_view b);  // 6520
+    void         SendCertificateRequest();                                      // 6518
+    void         SendCertificateNames(std::string_view a, std::string_view b);  // 6520
     int32_t      GetPlayerId() const { return m_playerId; }
     // 4528: a player's name, then his student and promoter flags, stored when he is known. The
     // name is cut on a whole character to the nickname's size. Returns the record changed, if
@@ -195,7 +199,7 @@ public:
     const BadgeEntry* FindBadgeEntry(const std::string& nickname) const;
 
     // --- text tables ---
-    void        LoadHonourInfo();
+    void        LoadHonourInfo(HonourBlanking blanking = HonourBlanking::Profile);
     void        AddPairEntry(int32_t code, const std::string& title, const std::string& text);
     void        ClearPairTable() { m_honourTexts.clear(); }
     bool        GetHonourText(int32_t code, std::string& title, std::string& text) const;
@@ -210,7 +214,8 @@ public:
     bool        GetColorRewardExtra(int32_t& extra) const;
     void        Load3dEftTable();
     // The parsers behind the loaders, for tests and tools.
-    void ParseHonourInfo(std::string_view text);
+    void ParseHonourInfo(std::string_view text,
+                         HonourBlanking   blanking = HonourBlanking::Profile);
     void ParseRainbowMissions(std::string_view text);
     void ParseHortationSingle(std::string_view text);
     void ParseHortationColor(std::string_view text);

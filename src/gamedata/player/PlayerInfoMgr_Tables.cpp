@@ -15,9 +15,13 @@ constexpr std::string_view kTablePack         = "Datas.bin";
 constexpr size_t           kRewardTextBytes   = 49;
 constexpr size_t           kMissionTextBytes  = 259;
 
-// Honours whose description is never shown, whatever the file says.
-bool HonourTextBlanked(int32_t code) {
-    return (code > 100100 && code <= 100127) || (code > 100156 && code <= 100162);
+// Honours whose description is never shown, whatever the file says. The player panel's honour
+// page hides two wider runs than the profile's texts do.
+bool HonourTextBlanked(int32_t code, HonourBlanking blanking) {
+    if (blanking == HonourBlanking::HonourPage) {
+        return (code > 100100 && code <= 100127) || (code > 100156 && code <= 100162);
+    }
+    return code >= 100101 && code <= 100111;
 }
 
 template <size_t N>
@@ -65,10 +69,10 @@ void CPlayerInfoMgr::AddHonourSeriesLink(int32_t honourCode, int32_t seriesCode)
     m_seriesOfHonour.emplace(honourCode, seriesCode);
 }
 
-void CPlayerInfoMgr::ParseHonourInfo(std::string_view text) {
+void CPlayerInfoMgr::ParseHonourInfo(std::string_view text, HonourBlanking blanking) {
     m_honourTexts.clear();
     m_honourSeries.clear();
-    ForEachTableLine(text, [this](std::string_view line) {
+    ForEachTableLine(text, [this, blanking](std::string_view line) {
         CTableLineScanner scan(line);
         int32_t           honour = 0;
         int32_t           series = 0;
@@ -81,7 +85,7 @@ void CPlayerInfoMgr::ParseHonourInfo(std::string_view text) {
         if (scan.ReadToken(title)) {
             scan.ReadToken(body);
         }
-        if (HonourTextBlanked(honour)) {
+        if (HonourTextBlanked(honour, blanking)) {
             body.clear();
         }
         AddPairEntry(honour, title, body);
@@ -94,9 +98,9 @@ void CPlayerInfoMgr::ParseHonourInfo(std::string_view text) {
     });
 }
 
-void CPlayerInfoMgr::LoadHonourInfo() {
+void CPlayerInfoMgr::LoadHonourInfo(HonourBlanking blanking) {
     if (const auto text = ReadPackTable(kTablePack, "HonourInfo.txt")) {
-        ParseHonourInfo(*text);
+        ParseHonourInfo(*text, blanking);
     }
 }
 

@@ -98,7 +98,7 @@ std::optional<bool> PutMailList(CMsg& msg) {
     std::vector<MailRecord> mails(static_cast<size_t>(count));
     for (MailRecord& mail : mails) {
         msg.ReadData(&mail.mailId, 4);
-        msg >> mail.senderName >> mail.shortText >> mail.date;
+        msg >> mail.senderName >> mail.shortText >> mail.longText;
         msg.ReadData(&mail.attachCode, 4);
         MsgReadByte(msg, mail.isRead);
     }

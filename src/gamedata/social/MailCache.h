@@ -28,7 +28,7 @@ struct MailRecord {
     int32_t  mailId         = -1;
     char     senderName[17] = {};
     char     shortText[41]  = {};                  // the title
-    char     date[21]       = {};                  // when it was sent, as the server writes it
+    char     longText[422]  = {};                  // the third text; the list shows it in its third column
     char     text[401]      = {};                  // the mail's own text, from its content
     uint8_t  isRead         = 0;                   // 0: not read yet
     int32_t  attachCode     = MAIL_NO_ATTACHMENT;  // item code; 1000000..1009999 a partner

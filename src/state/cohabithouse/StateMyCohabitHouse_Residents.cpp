@@ -646,6 +646,7 @@ void CStateMyCohabitHouse::ShowTitle(const CPlayerInfo& player, Ctl2D::CCtlLabel
     title->SetTextColour(view.colour);
     title->SetOutlineColour(view.shadow);
     title->SetFontHeight(14);
+    WidenToText(*title);  // a long title is never cut either
 }
 
 void CStateMyCohabitHouse::PlaceTitle(const CPlayerInfo& player, int32_t i) {

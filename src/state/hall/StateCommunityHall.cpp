@@ -234,6 +234,8 @@ void CStateCommunityHall::Initialize() {
     hall::SendEmpty(MSG_SETTING_TEXTS_REQUEST);
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->Load3dEftTable();
+        // The badge replies file their progress by the honour series.
+        g_pPlayerInfoMgr->LoadHonourInfo();
         // The rainbow dialog's mission texts and rewards.
         g_pPlayerInfoMgr->LoadRainbowMissions();
         g_pPlayerInfoMgr->LoadHortationSingle();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -395,6 +396,34 @@ TEST_F(StateCommunityHall, TheFirstEntryChecksTheItemCatalogueOnce) {
         EXPECT_EQ(SentCount(MSG_CATALOGUE_STAMP_CHECK), asked);
         m_hall.reset();
     }
+}
+
+// A badge list that reaches the hall before any dialog or room has read the honour table still
+// files its progress by series: the hall's entry reads the table.
+TEST_F(StateCommunityHall, TheEntryReadsTheHonourTableSoBadgeRepliesFileTheirProgress) {
+    std::filesystem::create_directories(m_dir.Path() / "Datas");
+    WriteWholeFile(m_dir.Path() / "Datas" / "HonourInfo.txt",
+                   std::string("100120 500 t1 x1\n100130 600 t2 x2\n"));
+    Enter();
+    CMsg badges = MsgWriter(MSG_BADGE_LIST)
+                      .i32(0)
+                      .str("Ann")
+                      .u8(0)
+                      .i32(1)
+                      .i32(100130)
+                      .i32(3)
+                      .u8(0)
+                      .i32(10)
+                      .Get();
+    badges.Clear();
+    m_players.OnBadgeList(badges);
+    const BadgeEntry* const entry = m_players.FindBadgeEntry("Ann");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->progress.size(), 2u);
+    EXPECT_EQ(entry->progress[0].code, 500);
+    EXPECT_EQ(entry->progress[0].percent, 0);
+    EXPECT_EQ(entry->progress[1].code, 600);
+    EXPECT_EQ(entry->progress[1].percent, 30);
 }
 
 TEST_F(StateCommunityHall, AServerThatClosesAsTheLeaveArrivesStillLetsThePlayerGo) {

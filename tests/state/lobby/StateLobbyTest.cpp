@@ -780,7 +780,8 @@ TEST_F(StateLobbyNotices, ValuesActivityAndMoneyAreKept) {
     EXPECT_EQ(Local().mMoney, 150);
 }
 
-// Each mail of the list: id, sender, title, date, value, read flag. The date is not the text.
+// Each mail of the list: id, sender, title, third text, value, read flag. The third text is not
+// the mail's own text.
 TEST_F(StateLobbyNotices, AMailsFieldsLandInTheirPlaces) {
     Enter();
     const int32_t pet = 1000003;
@@ -798,7 +799,7 @@ TEST_F(StateLobbyNotices, AMailsFieldsLandInTheirPlaces) {
     ASSERT_NE(mail, nullptr);
     EXPECT_STREQ(mail->senderName, "GM");
     EXPECT_EQ(std::string(mail->shortText), Gbk("欢迎"));
-    EXPECT_STREQ(mail->date, "2026-12-01 20:00");
+    EXPECT_STREQ(mail->longText, "2026-12-01 20:00");
     EXPECT_STREQ(mail->text, "");
     EXPECT_EQ(mail->hasContent, 0);
     EXPECT_EQ(mail->attachCode, pet);

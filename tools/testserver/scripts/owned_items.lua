@@ -1,7 +1,7 @@
--- The owned-item lists: an empty first page that says more follow and ends the list (no code
--- to ask by), a first page that starts over and asks for more (7001, answered by 7000 with the
--- last code read), a follow-up page, and the appended list (7018) with the six special items and
--- the consumable 100876.
+-- The owned-item lists: an empty first page that says more follow (answered by 7000 with code
+-- 0), a first page that starts over and asks for more (7001, answered by 7000 with the last code
+-- read), a follow-up page, and the appended list (7018) with the six special items and the
+-- consumable 100876.
 
 local function item(w, slot, code, count, markA, validity, name)
   w:word(slot):int(code):short(count):byte(markA):string(validity):byte(1):string(name)
@@ -18,8 +18,9 @@ local function page(reset, items, more)
   end
 end
 
--- An empty first page ends the list, whatever it says of more; nothing is asked.
+-- An empty first page that says more follow asks for the next page by code 0.
 send(MSG.ITEM_LIST, page(1, {}, 1))
+expect(MSG.ITEM_LIST_NEXT, function(m) m:int("last code", 0) m:done() end)
 
 -- Two pages: the first starts over, the second adds to it.
 send(MSG.ITEM_LIST, page(1, {{2201, -1, gbk("永久"), "coat"}, {1201, 3}}, 1))

@@ -43,6 +43,7 @@
 --                    stage_guest_stay_ms how long it stays (default 8000)
 --         partner_invite_ms milliseconds into a song at which 小白 invites the player to her
 --                    partner team (sandbox/partner.lua; default 0: none)
+--         spouse     the player's marriage partner, a sample player's name (default none)
 --
 -- CATALOGUE, the shop catalogue and the sample player's owned items, is made by catalogbuilder
 -- from content/catalogue.txt; the build puts it after this script, so only handlers read it.
@@ -60,6 +61,9 @@ PROFILE_EXPERIENCE = 12000
 PROFILE_LEVEL = 11
 PROFILE_GENDER = 0  -- a woman, as the newbie's first look is
 PROFILE_WORN = {1101, 1201, 1301}  -- the sample dress table's clothes
+-- The player's marriage partner (params.spouse; none by default): the profile names her as the
+-- lover, and the server refuses to put her on the blacklist.
+PROFILE_SPOUSE = params.spouse and gbk(params.spouse) or ""
 PROFILE_TITLE = 181  -- the first puzzle title worn, "碎片收集者" (the profile counts 12 puzzles)
 -- The pet the player walks: 小白, a bargaining kind at level 1, hungry and glad.
 PROFILE_PET = {id = 1, name = gbk("小白"), kind = 1000006, level = 1, hunger = 30, mood = 80}

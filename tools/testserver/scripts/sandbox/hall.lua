@@ -98,6 +98,10 @@ end)
 on(MSG.BLACKLIST_ADD, function(m)
   local name = m:string("name")
   m:done()
+  if PROFILE_SPOUSE ~= "" and name == PROFILE_SPOUSE then
+    send(MSG.BLACKLIST_ADDED, {"int", -1})  -- a marriage partner is never blocked
+    return
+  end
   send(MSG.BLACKLIST_ADDED, {"int", 0, "string", name})
 end)
 -- An invitation from the room: 小蓝 is below level 10 in the sandbox's story and refuses.

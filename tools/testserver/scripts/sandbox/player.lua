@@ -102,7 +102,7 @@ end
 function send_profile()
   send(MSG.PLAYER_INFO, function(w)
     w:int(0):int(10001):string(PROFILE_NICKNAME)
-    w:byte(PROFILE_GENDER):byte(0):string(""):byte(0):string(""):int(0):byte(PLAYER_DEVICE)
+    w:byte(PROFILE_GENDER):byte(0):string(PROFILE_SPOUSE):byte(0):string(""):int(0):byte(PLAYER_DEVICE)
     w:int(PROFILE_EXPERIENCE)
     for _ = 1, 4 do w:int(0) end
     w:byte(0):byte(0)
