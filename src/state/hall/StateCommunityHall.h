@@ -546,6 +546,7 @@ public:
 
     void OpenPlayerPopMenu(Ctl2D::CCtlEventSink* list, int32_t row);
     void OnUserListDoubleClick(Ctl2D::CCtlEventSink* list, int32_t row);
+    void OnChatListClick(Ctl2D::CCtlEventSink* list, int32_t row);  // whispers to the writer
     void OnUserListTab(int32_t tab);  // 0 all users, 1 friends, 2 family, 3 blacklist
     void WhisperTo(const std::string& name);
     const std::string&        GetPromoterInviter() const { return m_promoterInviter; }

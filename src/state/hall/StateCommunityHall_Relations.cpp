@@ -119,6 +119,12 @@ void CStateCommunityHall::BindPlayerLists() {
                 NewDelegate(this, &CStateCommunityHall::OnUserListDoubleClick));
         }
     }
+    // A chat line keeps its writer's name: a click on it whispers back.
+    for (const char* name : {"AllChatList", "FriendChatList"}) {
+        if (auto* const chat = dynamic_cast<Ctl2D::CCtlListCtrl*>(hall::Find(name))) {
+            chat->m_onRowClick.Add(NewDelegate(this, &CStateCommunityHall::OnChatListClick));
+        }
+    }
     for (int32_t tab = 0; tab < static_cast<int32_t>(std::size(HALL_TABS)); ++tab) {
         if (Ctl2D::CCtlEventSink* const button = hall::Find(HALL_TABS[tab])) {
             button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
@@ -277,6 +283,13 @@ void CStateCommunityHall::OnUserListDoubleClick(Ctl2D::CCtlEventSink*, int32_t r
     }
     m_menuRow = row;
     WhisperTo(m_menuPlayer);
+}
+
+void CStateCommunityHall::OnChatListClick(Ctl2D::CCtlEventSink* list, int32_t row) {
+    // Only a shown list takes a click, so the clicked one is the list in view.
+    if (const auto* const chat = dynamic_cast<const Ctl2D::CCtlListCtrl*>(list)) {
+        WhisperTo(chat->GetItemKey(row));
+    }
 }
 
 void CStateCommunityHall::WhisperTo(const std::string& name) {

@@ -18,6 +18,7 @@
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
+#include "dialog/ChatListView.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/cohabit/CohabitInvitDlg.h"
 #include "dialog/cohabit/CreateCohabitionDlg.h"
@@ -388,6 +389,30 @@ TEST_F(HallRelations, AWhisperPutsTheNameCutOnAWholeCharacterIntoTheChatBox) {
     users->m_onRowDoubleClick.Invoke(users, users->AddItem("Bob"));
     EXPECT_EQ(ChatText(), "[Bob] ");
     EXPECT_EQ(m_hall->GetMenuPlayer(), "Bob");
+}
+
+// A click on a chat line, in everyone's lines or the friends', whispers to its writer; the own
+// lines and lines without a writer do not.
+TEST_F(HallRelations, AClickOnAChatLineWhispersToItsWriter) {
+    Enter();
+    const struct {
+        const char* sender;
+        std::string chat;
+    } cases[] = {{"", ""}, {"Me", ""}, {"Ann", "[Ann] "}, {"%s%n", "[%s%n] "}};
+    for (const char* name : {"AllChatList", "FriendChatList"}) {
+        auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>(name);
+        ASSERT_NE(list, nullptr) << name;
+        CChatTextList lines(*list);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " " + c.sender);
+            m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")->GetTextEngine()->SetText("");
+            lines.AddLine("hello");
+            const int32_t row = list->GetItemCount() - 1;
+            lines.SetRowSender(static_cast<size_t>(row), c.sender);
+            list->m_onRowClick.Invoke(list, row);
+            EXPECT_EQ(ChatText(), c.chat);
+        }
+    }
 }
 
 TEST_F(HallRelations, TheFriendTabOpensTheNoticeWhileNamesWaitThenSwitches) {
