@@ -368,7 +368,7 @@ private:
     std::unique_ptr<CLightNode> m_light;
     uint8_t                     m_invitedRoom = 255, m_invitedMode = 0;
     uint8_t                     m_chosenRoom = 0;
-    CLobbyRoomList              m_rooms{RoomOrder::DiamondThenHundred};
+    CLobbyRoomList              m_rooms{RoomOrder::DiamondThenHundred, RoomRecordForm::WithHouse};
     int32_t                     m_firstRoom     = 0;
     uint8_t                     m_joinSent      = 0;
     uint8_t                     m_quickJoin     = 0;

@@ -583,10 +583,10 @@ TEST_F(HallPanel, ButtonsOpenTheirDialogsOrSendTheirRequest) {
 }
 
 TEST_F(HallPanel, CreatingARoomWaitsForTheListsLastPart) {
-    Deliver(RoomList({{4}}, 1));
+    Deliver(HallRoomList({{4}}, 1));
     m_hall->OpenRoomCreate();
     EXPECT_EQ(m_hall->GetDialog(HallDialog::RoomCreate), nullptr) << "before the list ends";
-    Deliver(RoomList({{6}}));
+    Deliver(HallRoomList({{6}}));
     m_hall->OpenRoomCreate();
     EXPECT_NE(m_hall->GetDialog(HallDialog::RoomCreate), nullptr);
 }
