@@ -28,6 +28,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/house/GrowSysData.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/house/PostCache.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -852,6 +853,25 @@ TEST_F(HallRelations, TheGardenKeepsItsFirstPotAndIgnoresAShortList) {
         EXPECT_EQ(StageHouseData().plants[0].stage, c.first.stage);
         EXPECT_EQ(BoxText(), c.text);
     }
+    // The garden data takes the first pot whole, the wetness and the pot level; an empty list
+    // empties its pot.
+    CGrowSysData grow;
+    Deliver(MSG_GARDEN, {I(0), I(2), B(2), B(7), B(1), I(90), B(0), B(0), B(0), B(0), B(1), B(5),
+                         B(2), I(340), B(0), B(1), B(0), B(0), I(0), B(100), B(0), B(0), B(0),
+                         B(0), B(2)});
+    const GrowPlantRecord& own = grow.GetPlant();
+    EXPECT_EQ(own.kind, 5);
+    EXPECT_EQ(own.stage, 2);
+    EXPECT_EQ(own.growth, 340);
+    EXPECT_EQ(own.careMarks, (std::array<uint8_t, 4>{0, 1, 0, 0}));
+    EXPECT_EQ(own.allClear, 0);
+    EXPECT_EQ(grow.m_wetness, 100);
+    EXPECT_EQ(grow.m_potLevel, 2);
+    Deliver(MSG_GARDEN, {I(0), I(0), B(0), B(0), B(0), B(0), B(1)});
+    EXPECT_EQ(own.kind, 0);
+    EXPECT_EQ(own.careMarks, (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(grow.m_wetness, 100) << "no plant, no wetness";
+    EXPECT_EQ(grow.m_potLevel, 1);
 }
 
 // --- the nobles game --------------------------------------------------------------------------
