@@ -7,7 +7,6 @@
 -- seconds after the user list (params.visitor_ms) and leaves again.
 on(MSG.HALL_ENTER, function(m)
   m:done()
-  in_hall = true  -- sandbox/rooms.lua
   pace_unasked_in(nil)  -- sandbox.lua
   -- Two family items are open (their bubble shows on the square).
   send(MSG.FAMILY_ITEMS, {"int", 0, "int", 2, "int", 601, "int", 602})

@@ -190,7 +190,6 @@ on(MSG.CHANNEL_ENTER, function(m)
     return
   end
   shared.channel_of[client] = server * 1000 + channel
-  in_hall = false  -- a channel is entered before its hall or lobby (sandbox/rooms.lua)
   if server == 5 or server == 6 then
     -- The match servers are entered from their ranking page, whose reply carries the stage.
     send(MSG.CHANNEL_ENTER_REPLY, {"int", 0, "byte", 1})
