@@ -519,6 +519,22 @@ TEST_F(HallRelations, ARecruitedPlayersAnswerShowsItsTextAndRefreshesAnOpenPanel
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_EQ(SentIds(),
                   c.notice ? std::vector<uint16_t>{MSG_STUDENT_NOTICE} : std::vector<uint16_t>{});
+        if (c.notice) {
+            EXPECT_EQ(m_net->flags.back(), 0);
+        }
+    }
+    // The answer to an application passed on (4516) asks the open panel's students again too.
+    for (const bool panel : {false, true}) {
+        SCOPED_TRACE(panel);
+        m_hall->OpenDialog(HallDialog::PlayerInformation,
+                           panel ? std::make_unique<CPlayerInformationDlg>("Ann", 1) : nullptr);
+        m_net->sent.clear();
+        m_net->flags.clear();
+        Deliver(MSG_STUDENT_ANSWER_SENT, {});
+        EXPECT_EQ(BoxText(), "回复消息已经向学员传递");
+        EXPECT_EQ(SentIds(),
+                  panel ? std::vector<uint16_t>{MSG_STUDENT_NOTICE} : std::vector<uint16_t>{});
+        EXPECT_EQ(m_net->flags, panel ? std::vector<int>{0} : std::vector<int>{});
     }
 }
 
