@@ -22,7 +22,11 @@ T ListRead(CMsg& msg) {
     return value;
 }
 
-CRoomListItem ReadRoomRecord(CMsg& msg) {
+std::string HouseTitle(std::string_view title) {
+    return GbkTruncate(title, CLobbyRoomList::HOUSE_TITLE_BYTES);
+}
+
+CRoomListItem ReadRoomRecord(CMsg& msg, RoomRecordForm form) {
     CRoomListItem r;
     r.number = ListRead<uint8_t>(msg);
     r.state  = ListRead<uint8_t>(msg);
@@ -39,6 +43,15 @@ CRoomListItem ReadRoomRecord(CMsg& msg) {
     r.maxPlayers = ListRead<uint8_t>(msg);
     r.song       = ListRead<int32_t>(msg);
     r.difficulty = ListRead<uint8_t>(msg);
+    if (form == RoomRecordForm::WithHouse) {
+        r.house = ListRead<uint8_t>(msg);
+        if (r.house != 0) {
+            r.houseKind = ListRead<uint8_t>(msg);
+            std::string title;
+            msg >> title;
+            r.houseTitle = HouseTitle(title);
+        }
+    }
     return r;
 }
 
@@ -108,7 +121,8 @@ std::string RoomInvitationQuestion(const RoomInvitation& invitation) {
            std::to_string(invitation.room) + Gbk("游戏，是否同意？");
 }
 
-CLobbyRoomList::CLobbyRoomList(RoomOrder order) : m_order(order) {
+CLobbyRoomList::CLobbyRoomList(RoomOrder order, RoomRecordForm form)
+    : m_order(order), m_form(form) {
     for (int i = 0; i < ROOMS; ++i) {
         m_table[i].number = static_cast<uint8_t>(i);
     }
@@ -145,7 +159,7 @@ bool CLobbyRoomList::OnRoomList(CMsg& msg) {
     std::vector<CRoomListItem> rooms;
     rooms.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        rooms.push_back(ReadRoomRecord(msg));
+        rooms.push_back(ReadRoomRecord(msg, m_form));
     }
     if (!ListWhole(msg, "room list")) {
         return false;
@@ -168,7 +182,7 @@ bool CLobbyRoomList::OnRoomList(CMsg& msg) {
 
 bool CLobbyRoomList::OnRoomAdded(CMsg& msg) {
     m_lastStored.clear();
-    CRoomListItem room = ReadRoomRecord(msg);
+    CRoomListItem room = ReadRoomRecord(msg, m_form);
     if (!ListWhole(msg, "room added")) {
         return false;
     }
@@ -186,7 +200,7 @@ bool CLobbyRoomList::OnRoomAdded(CMsg& msg) {
 
 bool CLobbyRoomList::OnRoomChanged(CMsg& msg) {
     m_lastStored.clear();
-    CRoomListItem room = ReadRoomRecord(msg);
+    CRoomListItem room = ReadRoomRecord(msg, m_form);
     CRoomListItem* const r = room.number < ROOMS ? Record(room.number) : nullptr;
     if (!ListWhole(msg, "room changed") || r == nullptr) {
         return false;
@@ -251,9 +265,16 @@ bool CLobbyRoomList::OnRoomSettings(CMsg& msg) {
     const uint8_t playStyle  = ListRead<uint8_t>(msg);
     const int32_t song       = ListRead<int32_t>(msg);
     const uint8_t difficulty = ListRead<uint8_t>(msg);
+    std::string   houseTitle;
+    if (m_form == RoomRecordForm::WithHouse) {
+        msg >> houseTitle;
+    }
     CRoomListItem* const r = number < ROOMS ? Record(number) : nullptr;
     if (!ListWhole(msg, "room settings") || r == nullptr) {
         return false;
+    }
+    if (m_form == RoomRecordForm::WithHouse) {
+        r->houseTitle = HouseTitle(houseTitle);  // the house flag stays as the record has it
     }
     r->name       = RoomListName(name, false);
     r->password   = password;

@@ -31,6 +31,9 @@ struct CRoomListItem {
     uint8_t     badge      = 0;  // the room type: 1 ring, 2 diamond, 6 double master, 7 talent, ...
     int32_t     badgeValue = 0;
     uint8_t     rawKind    = 0;  // 0 normal, 1 beat-battle, 2 monster hunt, 3 new-lean
+    uint8_t     house      = 0;  // nonzero: a shared house's waiting room (the hall's records)
+    uint8_t     houseKind  = 0;  // 1..4
+    std::string houseTitle;      // GBK, at most 52 bytes
 };
 
 enum RoomBadge : uint8_t {
@@ -48,6 +51,9 @@ enum RoomBadge : uint8_t {
 
 // The orders of the table: the room-list lobby's, and the hall's with its type-100 rooms.
 enum class RoomOrder : uint8_t { DiamondFirst, DiamondThenHundred };
+// The room record on the wire: the room-list lobby's, or the hall's with its house part after the
+// difficulty (a flag byte and, when it is set, the house kind and title; 2077 ends with a title).
+enum class RoomRecordForm : uint8_t { Plain, WithHouse };
 
 // The colour of a room's mode text: special kinds (sky dance, monster hunt, dazzle) stand out.
 constexpr uint32_t ROOM_MODE_COLOUR_SPECIAL = 0xFFBAFF00;
@@ -105,8 +111,10 @@ public:
     static constexpr int     ROOMS      = 200;
     static constexpr int32_t PAGE_ROWS  = 6;
     static constexpr size_t  NAME_BYTES = 24;
+    static constexpr size_t  HOUSE_TITLE_BYTES = 52;
 
-    explicit CLobbyRoomList(RoomOrder order = RoomOrder::DiamondFirst);
+    explicit CLobbyRoomList(RoomOrder      order = RoomOrder::DiamondFirst,
+                            RoomRecordForm form  = RoomRecordForm::Plain);
 
     // The messages; each answers whether the views changed (the page wants drawing). A message
     // that came short changes nothing.
@@ -157,4 +165,5 @@ private:
     bool                               m_complete = false;
     bool                               m_showAll  = false;
     RoomOrder                          m_order;
+    RoomRecordForm                     m_form;
 };

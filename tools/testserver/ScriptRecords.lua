@@ -149,6 +149,11 @@ function room_record(w, number, state, name, kind, value, locked, players, males
   w:byte(locked):byte(1):byte(0):byte(0):byte(0)
   w:byte(players):byte(males):byte(6):int(3):byte(1)
 end
+-- The hall's room record: the same, then its house part (the flag 0: no shared house's room).
+function hall_room_record(w, ...)
+  room_record(w, ...)
+  w:byte(0)
+end
 
 -- A pot entry of the house messages: the pot counted from 1, the plant type, its stage, its
 -- value and four need bytes.

@@ -15,6 +15,7 @@
 #include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "system/GaussianBlur.h"
 #include "system/TextureMgr.h"
 #include "system/WindowWnd.h"
 
@@ -481,6 +482,7 @@ void COptionDlg::Save() {
     config.SetSeVolume(m_openVolumes[1]);
     config.SetGameMusicVolume(m_openVolumes[2]);
     config.SetScreenLight(IsChecked("screenlight_open") ? 1 : 0);
+    ApplyScreenLight();
     config.SetNotePadPos(IsChecked("notespadpos_centert") ? 1 : 0);
     config.SetPlayerEffects(IsChecked("effect_player") ? 1 : 0);
     config.SetSceneEffects(IsChecked("effect_sence") ? 1 : 0);
@@ -517,6 +519,13 @@ void COptionDlg::Defaults() {
     config.SetSeVolume(config.GetSeVolume());
     config.SetGameMusicVolume(config.GetGameMusicVolume());
     ShowRecord();
+    ApplyScreenLight();  // the glow follows the default at once
+}
+
+void COptionDlg::ApplyScreenLight() {
+    if (g_pGaussianBlur != nullptr && g_pGameConfig != nullptr) {
+        g_pGaussianBlur->m_enabled = g_pGameConfig->GetScreenLight() != 0;
+    }
 }
 
 void COptionDlg::CloseUnsaved() {

@@ -58,6 +58,7 @@ private:
     Ctl2D::CCtl3StateButton* Check(const std::string& name) const;
     bool IsChecked(const std::string& name) const;
     void SetChecked(const std::string& name, bool checked) const;
+    static void ApplyScreenLight();  // the full-screen glow as the record's option says
     void ShowWindow(const std::string& name, bool shown) const;
     void Bind(const std::string& name, void (COptionDlg::*handler)(int32_t, Ctl2D::CCtlEventSink*, uint32_t));
     void ShowKey(const std::string& label, uint8_t code);

@@ -286,7 +286,7 @@ void CStateCommunityHall::ResetHallData() {
     m_invitedMode                                             = 0;
     m_quickChoice.fill(0);
     // The room table starts blank each visit; the lobby page asks for the list.
-    m_rooms = CLobbyRoomList(RoomOrder::DiamondThenHundred);
+    m_rooms = CLobbyRoomList(RoomOrder::DiamondThenHundred, RoomRecordForm::WithHouse);
     m_firstRoom = 0;
     m_joinSent = m_quickJoin = 0;
     m_quickRefused.clear();

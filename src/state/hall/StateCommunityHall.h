@@ -368,7 +368,7 @@ private:
     std::unique_ptr<CLightNode> m_light;
     uint8_t                     m_invitedRoom = 255, m_invitedMode = 0;
     uint8_t                     m_chosenRoom = 0;
-    CLobbyRoomList              m_rooms{RoomOrder::DiamondThenHundred};
+    CLobbyRoomList              m_rooms{RoomOrder::DiamondThenHundred, RoomRecordForm::WithHouse};
     int32_t                     m_firstRoom     = 0;
     uint8_t                     m_joinSent      = 0;
     uint8_t                     m_quickJoin     = 0;
@@ -546,6 +546,7 @@ public:
 
     void OpenPlayerPopMenu(Ctl2D::CCtlEventSink* list, int32_t row);
     void OnUserListDoubleClick(Ctl2D::CCtlEventSink* list, int32_t row);
+    void OnChatListClick(Ctl2D::CCtlEventSink* list, int32_t row);  // whispers to the writer
     void OnUserListTab(int32_t tab);  // 0 all users, 1 friends, 2 family, 3 blacklist
     void WhisperTo(const std::string& name);
     const std::string&        GetPromoterInviter() const { return m_promoterInviter; }

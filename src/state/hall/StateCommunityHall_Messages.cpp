@@ -88,7 +88,7 @@ bool CStateCommunityHall::RouteAnyPage(CMsg& msg) {
             m_lastRoute = "OnStudentAnswerSent";
             ShowStudentAnswerSent();
             if (GetDialog(HallDialog::PlayerInformation) != nullptr) {
-                hall::SendEmpty(MSG_STUDENT_NOTICE);
+                hall::Send(CMsg(MSG_STUDENT_NOTICE), 0);
             }
             return true;
         case MSG_ITEM_LIST_APPEND:

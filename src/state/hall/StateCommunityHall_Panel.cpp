@@ -134,6 +134,10 @@ void CStateCommunityHall::OnItemListAck(CMsg& msg) {
         }
         hall::EnableScreen(true);
     }
+    // The frame count starts again once the list is worn, as the figure is built anew.
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNormalTimer() != nullptr) {
+        g_pInstanceMgr->GetNormalTimer()->Setup(0, 0);
+    }
     if (p == nullptr) {
         return;
     }

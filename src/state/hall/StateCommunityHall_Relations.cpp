@@ -27,6 +27,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/CodeText.h"
+#include "gamedata/house/GrowSysData.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/house/PostCache.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -117,6 +118,12 @@ void CStateCommunityHall::BindPlayerLists() {
         if (list != m_blackList) {
             list->m_onRowDoubleClick.Add(
                 NewDelegate(this, &CStateCommunityHall::OnUserListDoubleClick));
+        }
+    }
+    // A chat line keeps its writer's name: a click on it whispers back.
+    for (const char* name : {"AllChatList", "FriendChatList"}) {
+        if (auto* const chat = dynamic_cast<Ctl2D::CCtlListCtrl*>(hall::Find(name))) {
+            chat->m_onRowClick.Add(NewDelegate(this, &CStateCommunityHall::OnChatListClick));
         }
     }
     for (int32_t tab = 0; tab < static_cast<int32_t>(std::size(HALL_TABS)); ++tab) {
@@ -277,6 +284,13 @@ void CStateCommunityHall::OnUserListDoubleClick(Ctl2D::CCtlEventSink*, int32_t r
     }
     m_menuRow = row;
     WhisperTo(m_menuPlayer);
+}
+
+void CStateCommunityHall::OnChatListClick(Ctl2D::CCtlEventSink* list, int32_t row) {
+    // Only a shown list takes a click, so the clicked one is the list in view.
+    if (const auto* const chat = dynamic_cast<const Ctl2D::CCtlListCtrl*>(list)) {
+        WhisperTo(chat->GetItemKey(row));
+    }
 }
 
 void CStateCommunityHall::WhisperTo(const std::string& name) {
@@ -757,57 +771,40 @@ void CStateCommunityHall::OnCohabitHouseListAck(CMsg& msg) {
 }
 
 void CStateCommunityHall::OnPlantListAck(CMsg& msg) {
-    m_lastRoute  = "OnPlantListAck";
-    int32_t code = 0;
-    msg.ReadData(&code, 4);
-    if (hall::Short(msg, "the garden")) {
+    m_lastRoute = "OnPlantListAck";
+    // The hall asks for the own garden (place 1): its list has the own house's form.
+    const std::optional<GardenList> list = ReadGardenList(msg, true);
+    if (!list) {
         return;
     }
-    if (code == -1) {
+    if (list->result == -1) {
         hall::Box(1, "植物信息错误");
         return;
     }
-    if (code == -2) {
+    if (list->result == -2) {
         hall::Box(1, "准备状态不可操作植物");
         return;
     }
-    if (code != 0) {
+    if (list->result != 0) {
         return;
     }
-    int32_t count = 0;
-    msg.ReadData(&count, 4);
-    constexpr size_t PLANT_BYTES = 1 + 1 + 1 + 4 + 4;
-    if (msg.IsBad() || count < 0 ||
-        static_cast<uint64_t>(count) * PLANT_BYTES > msg.GetRemaining()) {
-        MRV_LOG_WARNING("the garden promises %d plants in %zu bytes; ignored", count,
-                        msg.GetRemaining());
-        return;
-    }
-    PlantRecord first{};
-    for (int32_t i = 0; i < count; ++i) {
-        uint8_t pot = 0, kind = 0, stage = 0, care[4] = {};
-        int32_t value = 0;
-        MsgReadByte(msg, pot);
-        MsgReadByte(msg, kind);
-        MsgReadByte(msg, stage);
-        msg.ReadData(&value, 4);
-        msg.ReadData(care, sizeof care);
-        if (pot == 1) {  // the hall's garden record holds the first pot only
-            first.type  = kind;
-            first.stage = stage;
+    // The garden data holds the first pot only; the others are read past.
+    GrowPlantRecord plant;
+    for (const HousePotEntry& entry : list->entries) {
+        if (entry.pot == 1) {
+            plant.kind   = entry.kind;
+            plant.stage  = entry.stage;
+            plant.growth = entry.value;
+            plant.SetCareMarks(entry.needs);
         }
     }
-    // Asked with 1: one pair after the entries (garden byte 100), then the garden's bytes.
-    int32_t unusedValue = 0;
-    uint8_t gardenByte  = 0;
-    if (count > 0) {
-        msg.ReadData(&unusedValue, 4);
-        MsgReadByte(msg, gardenByte);
-    }
-    uint8_t tail[5] = {};
-    msg.ReadData(tail, sizeof tail);
-    if (hall::Short(msg, "the garden")) {
+    StageHouseData().plants[0] = {plant.kind, plant.stage};
+    if (g_pGrowSysData == nullptr) {
         return;
     }
-    StageHouseData().plants[0] = first;
+    g_pGrowSysData->GetPlant() = plant;
+    if (!list->entries.empty()) {
+        g_pGrowSysData->m_wetness = list->wetness;
+    }
+    g_pGrowSysData->m_potLevel = list->potLevel;
 }

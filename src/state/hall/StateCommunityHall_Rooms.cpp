@@ -52,7 +52,8 @@ constexpr HallRoomIcon HALL_ROOM_ICONS[] = {
     {"FriendRoom%d", ROOM_BADGE_FRIEND, ROOM_BADGE_FRIEND},
     {"swmaster%d", ROOM_BADGE_SKY_MASTER, ROOM_BADGE_SKY_MASTER},
 };
-constexpr int32_t HALL_HOUSE_KINDS = 4;
+constexpr int32_t HALL_HOUSE_KINDS       = 4;
+constexpr size_t  HALL_HOUSE_TITLE_BYTES = 49;
 constexpr uint8_t HALL_NO_ROOM     = 255;
 
 Ctl2D::CCtlEventSink* Card(const char* pattern, int32_t card) {
@@ -434,7 +435,9 @@ void CStateCommunityHall::DrawRoomCard(int32_t card, const CRoomListItem* room, 
         if (waitingMode) {
             name->SetLayoutMode(0);
         }
-        name->SetText(room->name);
+        // A shared house's waiting room goes by its title.
+        name->SetText(room->house != 0 ? GbkTruncate(room->houseTitle, HALL_HOUSE_TITLE_BYTES)
+                                       : room->name);
         name->SetLayoutMode(room->badge);
         if (room->badge == 0 && (playing || waitingMode)) {
             name->SetTextColour(COLOUR_PLAIN_NAME);
@@ -447,7 +450,8 @@ void CStateCommunityHall::DrawRoomCard(int32_t card, const CRoomListItem* room, 
         ShowCard(icon.name, card, room->badge >= icon.first && room->badge <= icon.last);
     }
     for (int32_t kind = 1; kind <= HALL_HOUSE_KINDS; ++kind) {
-        hall::Show(hall::Named("CohabitHouse%d_%d", card, kind), false);
+        hall::Show(hall::Named("CohabitHouse%d_%d", card, kind),
+                   room->house != 0 && room->houseKind == kind);
     }
 }
 

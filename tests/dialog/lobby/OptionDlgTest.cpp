@@ -27,6 +27,7 @@
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
+#include "system/GaussianBlur.h"
 
 namespace {
 
@@ -294,6 +295,22 @@ TEST_F(OptionDlgTest, DefaultsResetKeysAndOptionsButKeepTheWindowAndCallPairs) {
     EXPECT_EQ(m_dlg->GetFourKey(0), m_config->GetFourKeyCodes()[0]);
     EXPECT_EQ(m_config->GetBgVolume(), 127);
     EXPECT_EQ(m_volumes.bgm, 127);
+}
+
+// The screen light is the full-screen glow: "save" switches it as chosen, the defaults at once.
+TEST_F(OptionDlgTest, TheScreenLightSwitchesTheGlowOnSaveAndWithTheDefaults) {
+    CGaussianBlur blur(0, 1, 0);
+    m_config->SetScreenLight(1);
+    blur.m_enabled = true;
+    Open();
+    Click("screenlight_close");
+    EXPECT_TRUE(blur.m_enabled) << "not before save";
+    Click("save");
+    EXPECT_EQ(m_config->GetScreenLight(), 0);
+    EXPECT_FALSE(blur.m_enabled);
+    Click("defaultoption");  // the default light is on
+    EXPECT_TRUE(Checked("screenlight_open"));
+    EXPECT_TRUE(blur.m_enabled);
 }
 
 TEST_F(OptionDlgTest, EachTabShowsOnlyItsPageAndThePasswordPageNeedsAPassword) {

@@ -357,8 +357,18 @@ TEST_F(HallPanel, TheItemListCountsAndWearsByKind) {
     EXPECT_EQ(GbkToUtf8(m_ui.FindControl("ChatSendButton")->GetTipWindow()->GetText()),
               "没有喇叭");
 
+    // A list taken restarts the normal timer's frame count.
+    INormalTimer* const timer = m_instance.GetNormalTimer();
+    ASSERT_NE(timer, nullptr);
+    timer->Tick();
+    timer->Tick();
+    Deliver(OwnedItemsMsg({{3, 500001, 1, 0}}));
+    EXPECT_EQ(timer->GetFrameCount(), 0u);
+
     // A list that promises more than it carries changes nothing.
+    timer->Tick();
     Deliver(OwnedItemsMsg({{4, 100140, 3, 1}}, 40));
+    EXPECT_EQ(timer->GetFrameCount(), 1u);
     EXPECT_EQ(Own().equippedByKind[4], ITEM_CODE_EMPTY);
     EXPECT_EQ(Own().bigSpeakerCount, 0);
 }
@@ -583,10 +593,10 @@ TEST_F(HallPanel, ButtonsOpenTheirDialogsOrSendTheirRequest) {
 }
 
 TEST_F(HallPanel, CreatingARoomWaitsForTheListsLastPart) {
-    Deliver(RoomList({{4}}, 1));
+    Deliver(HallRoomList({{4}}, 1));
     m_hall->OpenRoomCreate();
     EXPECT_EQ(m_hall->GetDialog(HallDialog::RoomCreate), nullptr) << "before the list ends";
-    Deliver(RoomList({{6}}));
+    Deliver(HallRoomList({{6}}));
     m_hall->OpenRoomCreate();
     EXPECT_NE(m_hall->GetDialog(HallDialog::RoomCreate), nullptr);
 }

@@ -18,6 +18,7 @@
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
+#include "dialog/ChatListView.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/cohabit/CohabitInvitDlg.h"
 #include "dialog/cohabit/CreateCohabitionDlg.h"
@@ -27,6 +28,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/house/GrowSysData.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/house/PostCache.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -390,6 +392,30 @@ TEST_F(HallRelations, AWhisperPutsTheNameCutOnAWholeCharacterIntoTheChatBox) {
     EXPECT_EQ(m_hall->GetMenuPlayer(), "Bob");
 }
 
+// A click on a chat line, in everyone's lines or the friends', whispers to its writer; the own
+// lines and lines without a writer do not.
+TEST_F(HallRelations, AClickOnAChatLineWhispersToItsWriter) {
+    Enter();
+    const struct {
+        const char* sender;
+        std::string chat;
+    } cases[] = {{"", ""}, {"Me", ""}, {"Ann", "[Ann] "}, {"%s%n", "[%s%n] "}};
+    for (const char* name : {"AllChatList", "FriendChatList"}) {
+        auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>(name);
+        ASSERT_NE(list, nullptr) << name;
+        CChatTextList lines(*list);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " " + c.sender);
+            m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")->GetTextEngine()->SetText("");
+            lines.AddLine("hello");
+            const int32_t row = list->GetItemCount() - 1;
+            lines.SetRowSender(static_cast<size_t>(row), c.sender);
+            list->m_onRowClick.Invoke(list, row);
+            EXPECT_EQ(ChatText(), c.chat);
+        }
+    }
+}
+
 TEST_F(HallRelations, TheFriendTabOpensTheNoticeWhileNamesWaitThenSwitches) {
     Enter();
     Deliver(MSG_FRIEND_ADDED_BY, {S("Ann")});
@@ -493,6 +519,22 @@ TEST_F(HallRelations, ARecruitedPlayersAnswerShowsItsTextAndRefreshesAnOpenPanel
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_EQ(SentIds(),
                   c.notice ? std::vector<uint16_t>{MSG_STUDENT_NOTICE} : std::vector<uint16_t>{});
+        if (c.notice) {
+            EXPECT_EQ(m_net->flags.back(), 0);
+        }
+    }
+    // The answer to an application passed on (4516) asks the open panel's students again too.
+    for (const bool panel : {false, true}) {
+        SCOPED_TRACE(panel);
+        m_hall->OpenDialog(HallDialog::PlayerInformation,
+                           panel ? std::make_unique<CPlayerInformationDlg>("Ann", 1) : nullptr);
+        m_net->sent.clear();
+        m_net->flags.clear();
+        Deliver(MSG_STUDENT_ANSWER_SENT, {});
+        EXPECT_EQ(BoxText(), "回复消息已经向学员传递");
+        EXPECT_EQ(SentIds(),
+                  panel ? std::vector<uint16_t>{MSG_STUDENT_NOTICE} : std::vector<uint16_t>{});
+        EXPECT_EQ(m_net->flags, panel ? std::vector<int>{0} : std::vector<int>{});
     }
 }
 
@@ -827,6 +869,25 @@ TEST_F(HallRelations, TheGardenKeepsItsFirstPotAndIgnoresAShortList) {
         EXPECT_EQ(StageHouseData().plants[0].stage, c.first.stage);
         EXPECT_EQ(BoxText(), c.text);
     }
+    // The garden data takes the first pot whole, the wetness and the pot level; an empty list
+    // empties its pot.
+    CGrowSysData grow;
+    Deliver(MSG_GARDEN, {I(0), I(2), B(2), B(7), B(1), I(90), B(0), B(0), B(0), B(0), B(1), B(5),
+                         B(2), I(340), B(0), B(1), B(0), B(0), I(0), B(100), B(0), B(0), B(0),
+                         B(0), B(2)});
+    const GrowPlantRecord& own = grow.GetPlant();
+    EXPECT_EQ(own.kind, 5);
+    EXPECT_EQ(own.stage, 2);
+    EXPECT_EQ(own.growth, 340);
+    EXPECT_EQ(own.careMarks, (std::array<uint8_t, 4>{0, 1, 0, 0}));
+    EXPECT_EQ(own.allClear, 0);
+    EXPECT_EQ(grow.m_wetness, 100);
+    EXPECT_EQ(grow.m_potLevel, 2);
+    Deliver(MSG_GARDEN, {I(0), I(0), B(0), B(0), B(0), B(0), B(1)});
+    EXPECT_EQ(own.kind, 0);
+    EXPECT_EQ(own.careMarks, (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(grow.m_wetness, 100) << "no plant, no wetness";
+    EXPECT_EQ(grow.m_potLevel, 1);
 }
 
 // --- the nobles game --------------------------------------------------------------------------

@@ -182,7 +182,7 @@ protected:
         m_hall->OnMessage(msg);
     }
     void Serve(const std::vector<Room>& rooms) {
-        Deliver(RoomList(rooms));
+        Deliver(HallRoomList(rooms));
         m_net->sent.clear();
     }
     std::vector<std::string> Joins() const {
@@ -238,11 +238,11 @@ protected:
 TEST_F(HallRooms, AListInPartsDrawsTheCardsWithItsLastPart) {
     Enter();
     EXPECT_TRUE(m_ui.FindControl("qiuckintoroom")->IsDisabled());
-    Deliver(RoomList({{4}, {5}}, 1));
+    Deliver(HallRoomList({{4}, {5}}, 1));
     EXPECT_FALSE(Shown("notemptywin0")) << "a part with more to come only fills the table";
     m_hall->OpenRoomCreate();
     EXPECT_EQ(m_hall->GetDialog(HallDialog::RoomCreate), nullptr) << "not before the whole list";
-    Deliver(RoomList({{2}}, 0));
+    Deliver(HallRoomList({{2}}, 0));
     EXPECT_EQ(Text("roomname0"), "room");
     EXPECT_EQ(Number("roomnum0_0"), 2);
     EXPECT_EQ(Number("roomnum0_2"), 5);
@@ -310,6 +310,37 @@ TEST_F(HallRooms, CardsShowSeatsStateTypeAndMode) {
     EXPECT_EQ(Text("roomname1"), "sky");
     EXPECT_FALSE(Shown("notemptywin2"));
     EXPECT_EQ(Text("roomname2"), "") << "no stale name on a free card";
+}
+
+// A shared house's waiting room goes by its house's title, cut to 49 bytes, with the icon of its
+// house kind; a change of the room's settings (2077) brings a new title.
+TEST_F(HallRooms, AHouseRoomShowsItsTitleAndItsHouseIcon) {
+    Enter();
+    const std::string title(60, 'h');
+    Room house{2, 1, "house"};
+    house.house     = 1;
+    house.houseKind = 3;
+    house.title     = title.c_str();
+    Serve({{1, 1, "plain"}, house});
+    EXPECT_EQ(Text("roomname0"), "plain");
+    EXPECT_EQ(Text("roomname1"), title.substr(0, 49));
+    const auto houseIcons = [this](int32_t card) {
+        std::string shown;
+        for (int32_t kind = 1; kind <= 4; ++kind) {
+            const std::string name =
+                "CohabitHouse" + std::to_string(card) + "_" + std::to_string(kind);
+            shown += Shown(name) ? '1' : '0';
+        }
+        return shown;
+    };
+    EXPECT_EQ(houseIcons(0), "0000");
+    EXPECT_EQ(houseIcons(1), "0010");
+
+    MsgWriter settings(MSG_ROOM_SETTINGS_SHOWN);
+    settings.u8(2).str("renamed").u8(0).u8(0).u8(0).u8(0).i32(3).u8(1).str("our new home");
+    Deliver(settings.Get());
+    EXPECT_EQ(Text("roomname1"), "our new home");
+    EXPECT_EQ(houseIcons(1), "0010") << "the settings leave the house flag as it was";
 }
 
 TEST_F(HallRooms, PagesStopAtTheLastSixAndTheScrollBarMoves) {

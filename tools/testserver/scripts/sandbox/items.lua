@@ -65,6 +65,7 @@ end
 
 -- Asked for with 7017, it also ends the lobby's start-up wait.
 on(MSG.ITEM_LIST_MORE, function(m)
+  rooms_for_hall = true  -- sandbox/rooms.lua
   send_bag(0)
 end)
 

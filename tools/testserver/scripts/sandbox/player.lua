@@ -134,6 +134,7 @@ end
 
 on(MSG.PLAYER_INFO_REQUEST, function(m)
   m:done()
+  rooms_for_hall = false  -- sandbox/rooms.lua
   send_profile()
   send_owned_items(0)
 end)

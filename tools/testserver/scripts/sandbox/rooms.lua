@@ -32,8 +32,12 @@ local ROOMS = {
    kx = true},
   -- A couple's shared house (scene 40), whose waiting room shows its garden (sandbox/garden.lua).
   {number = 8, state = 1, name = gbk("爱的小屋"), locked = 0, players = 1, males = 0, master = gbk("小美"),
-   house = 2},
+   house = 2, title = gbk("小美和阿明的爱的小屋")},
 }
+-- The community hall's lobby page asks for the own items between the profile and the rooms
+-- (sandbox/player.lua, sandbox/items.lua); the room-list lobby does not. The hall's room records
+-- end with their house part, the lobby's do not.
+rooms_for_hall = false
 local next_room = 20
 
 local function sandbox_room(number)
@@ -51,6 +55,14 @@ on(MSG.ROOM_LIST_REQUEST, function(m)
       w:byte(r.number):byte(r.state):string(r.name):byte(r.badge or 0):int(r.value or 0)
       w:byte(r.locked):byte(1):byte(0):byte(r.game_kind or 0):byte(0)
       w:byte(r.players):byte(r.males):byte(6):int(3):byte(1)
+      -- The hall's records end with the house part: a shared house's room shows its title.
+      if rooms_for_hall then
+        if r.house then
+          w:byte(1):byte(r.house):string(r.title)
+        else
+          w:byte(0)
+        end
+      end
     end
   end)
   -- The item list's end closes the lobby's entry box.
