@@ -24,6 +24,7 @@
 #include "avatar/RoomAvatar.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/RoomData.h"
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"
 #include "system/BillboardSet.h"
@@ -106,7 +107,6 @@ protected:
         hooks.playSound       = [this](int32_t s) { m_sounds.push_back(s); };
         hooks.playMountSound  = [this](int32_t s) { m_mountSounds.push_back(s); };
         hooks.playVoice       = [this](const char* path) { m_voices.push_back(path); };
-        hooks.roomSeatsDiffer = [this] { return m_reportStops; };
         hooks.makeNameTag     = []() -> std::unique_ptr<IAvatarNameTag> {
             return std::make_unique<Ctl2D::CCtlAvatarNameTag>();
         };
@@ -161,7 +161,7 @@ protected:
     CTestSceneClock          m_clock{1000, 16};
     CPlayerInfo              m_player;
     int32_t                  m_state       = 6;
-    bool                     m_reportStops = false;
+    CRoomData                m_room;  // the last walker's seat says whose stop it is
     std::vector<int32_t>     m_sounds, m_mountSounds;
     std::vector<std::string> m_voices;
 };
@@ -224,7 +224,8 @@ TEST_F(RoomAvatarTest, AStepIsTimeTimesSpeedAndAStopAheadEndsExactlyThere) {
     avatar->StartWalk(0);
     EXPECT_EQ(avatar->direction, 0);
     avatar->position.z = 8.0f;
-    m_reportStops      = true;
+    m_room.m_ownSeat     = 0;
+    m_room.m_ownWalkSeat = 1;  // another seat's stop, reported at its point
     const Vec3 stop{avatar->position.x, 0.0f, 10.0f};
     avatar->StopWalkAt(&stop);
     EXPECT_EQ(avatar->hasStopTarget, 1);
@@ -238,7 +239,7 @@ TEST_F(RoomAvatarTest, AStepIsTimeTimesSpeedAndAStopAheadEndsExactlyThere) {
     // A stop behind the walker ends the walk where it stands.
     avatar->StartWalk(0);
     const Vec3 behind{0.0f, 0.0f, 5.0f};
-    m_reportStops = false;
+    m_room.m_ownWalkSeat = 0;
     avatar->StopWalkAt(&behind);
     EXPECT_EQ(avatar->walkState, 0);
     EXPECT_EQ(avatar->position.z, 10.0f);
