@@ -55,6 +55,8 @@ struct RoomAvatarHooks {
     std::function<void(int32_t)>        playSound;       // an index of the sound table, once
     std::function<void(int32_t)>        playMountSound;  // a mount sound kind
     std::function<void(const char*)>    playVoice;       // a whole sample, by path
+    // The control the UI manager holds for the screen, given back once a couple pose has played.
+    std::function<void(bool)> enableHeldControl;
     // The control that draws a companion's name tag; unset, the tags are kept but not drawn.
     std::function<std::unique_ptr<IAvatarNameTag>()> makeNameTag;
 };

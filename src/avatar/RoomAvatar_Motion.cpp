@@ -413,8 +413,13 @@ void CRoomAvatar::UpdateMotion() {
         }
     } else if (oneShotBusy != 0) {
         if (ModelMotionStopped()) {
-            oneShotBusy    = 0;
-            couplePoseBusy = 0;
+            oneShotBusy = 0;
+            if (couplePoseBusy != 0) {
+                couplePoseBusy = 0;
+                if (GetRoomAvatarHooks().enableHeldControl) {
+                    GetRoomAvatarHooks().enableHeldControl(true);
+                }
+            }
         }
     } else if (interaction != 0 || noLift != 0) {
         if (ModelMotionStopped()) {

@@ -107,6 +107,7 @@ protected:
         hooks.playSound       = [this](int32_t s) { m_sounds.push_back(s); };
         hooks.playMountSound  = [this](int32_t s) { m_mountSounds.push_back(s); };
         hooks.playVoice       = [this](const char* path) { m_voices.push_back(path); };
+        hooks.enableHeldControl = [this](bool on) { m_heldControl.push_back(on); };
         hooks.makeNameTag     = []() -> std::unique_ptr<IAvatarNameTag> {
             return std::make_unique<Ctl2D::CCtlAvatarNameTag>();
         };
@@ -164,6 +165,7 @@ protected:
     CRoomData                m_room;  // the last walker's seat says whose stop it is
     std::vector<int32_t>     m_sounds, m_mountSounds;
     std::vector<std::string> m_voices;
+    std::vector<bool>        m_heldControl;
 };
 
 TEST_F(RoomAvatarTest, WalkMasksBoundEachSceneByItsTable) {
@@ -398,6 +400,27 @@ TEST_F(RoomAvatarTest, TheFairyCirclesWithinItsBoundsEvenFromItsOwnersSpot) {
         ASSERT_GE(avatar->fairyPosition.y, 30.0f) << step;
         ASSERT_LE(avatar->fairyPosition.y, 70.0f) << step;
     }
+}
+
+// The couple pose holds the figure; once it has played the screen's held control is given
+// back. Other one-shot motions leave that control alone.
+TEST_F(RoomAvatarTest, TheCouplePoseGivesTheHeldControlBackWhenItEnds) {
+    const auto     avatar = Avatar(52);
+    CMotionPlayer* player = avatar->GetModel()->GetHierarchy()->GetMotionPlayer();
+    avatar->StartCoupleEffect(101198, 0);
+    EXPECT_EQ(Playing(*avatar), std::make_pair(37, 15));
+    avatar->UpdateMotion();
+    EXPECT_TRUE(m_heldControl.empty()) << "not while the pose plays";
+    player->Stop();
+    avatar->UpdateMotion();
+    EXPECT_EQ(m_heldControl, std::vector<bool>{true});
+    EXPECT_EQ(avatar->couplePoseBusy, 0);
+    EXPECT_EQ(avatar->oneShotBusy, 0);
+
+    avatar->PlayEmote(3, 1);
+    player->Stop();
+    avatar->UpdateMotion();
+    EXPECT_EQ(m_heldControl.size(), 1u);
 }
 
 TEST_F(RoomAvatarTest, ZodiacSignsAreEffectsAndCoupleItemsShowTheirPairs) {
