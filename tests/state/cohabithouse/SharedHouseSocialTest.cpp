@@ -659,6 +659,27 @@ protected:
     CMotionLib   m_motions;
 };
 
+// A resident baby's values play its expression over it once the house's step sees them.
+TEST_F(SharedHouseFigures, ABabysValuesPlayItsExpression) {
+    CRoomAvatar* const figure = m_state->GetResident(1);
+    ASSERT_NE(figure, nullptr);
+    Deliver(MsgWriter(MSG_HOUSE_RESIDENT_BABY)
+                .u8(1)
+                .i32(44)
+                .str("Bao")
+                .i32(1100001)
+                .u8(1)
+                .i16(2)
+                .u8(3)
+                .u8(4));
+    ASSERT_NE(figure->GetBabyModel(), nullptr);
+    Deliver(MsgWriter(MSG_HOUSE_BABY_VALUES).u8(1).u8(20).u8(2));
+    ASSERT_EQ(figure->babyExprRequest, 1);
+    m_now += 50;
+    m_state->MainStep();
+    EXPECT_EQ(figure->babyExprStep, 2) << "the sequence opens";
+}
+
 TEST_F(SharedHouseFigures, APetOutWalksBesideItsResidentAndABabyFollowsItsBroadcast) {
     CRoomAvatar* const figure = m_state->GetResident(1);
     ASSERT_NE(figure, nullptr);
