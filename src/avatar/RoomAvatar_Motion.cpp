@@ -355,6 +355,7 @@ void CRoomAvatar::OnPetCommandWord(std::string_view word) {
     oneShotBusy    = 1;
     if (pet->kind >= 1000137 && pet->kind <= 1000142) {
         if (petModel != nullptr) {
+            const CScopedPack pets("Datas\\petmotion.bin");
             petModel->PlayPetMotion(LevelledPetAction(code), kind, pet->stage, 0, 1, male);
         }
         petBusy   = 1;

@@ -13,6 +13,7 @@
 #include "gamedata/room/RoomData.h"
 #include "platform/CrtRand.h"
 #include "platform/LogMgr.h"
+#include "system/PackFile.h"
 #include "system/SceneTime.h"
 #include "world/WalkMask.h"
 
@@ -199,6 +200,7 @@ void CRoomAvatar::StartWalk(uint32_t walkDirection) {
             petModel->PlayMotion(g_pMotionLib->GetRandomKindMotion(2, uint32_t(pet.kind)), 1, 1, 0,
                                  0, -1, -1);
         } else if (pet.kind > 1000121) {
+            const CScopedPack pets("Datas\\petmotion.bin");
             petModel->PlayPetMotion(2, uint32_t(pet.kind), pet.stage, 1, 1, gender == 1);
         }
         randomIdlePlaying = 0;

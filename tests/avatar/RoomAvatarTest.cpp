@@ -95,6 +95,13 @@ protected:
             ASSERT_TRUE(
                 builder.AddFile(std::string("Datas\\petavatar\\") + part, mesh, EntryStore::Plain));
         }
+        // A levelled pet's run (action 2) and greeting (action 20) in the pet motion pack.
+        table.stems[1000137] = "lv137";
+        for (const auto& [name, length] : {std::pair{"prun001_lv137", 7001.0f},
+                                           std::pair{"pwin001_lv137", 7002.0f}}) {
+            ASSERT_TRUE(builder.AddFile(std::string("Datas\\petmotion\\") + name + ".mot",
+                                        MotionOfLength(length), EntryStore::Plain));
+        }
         ASSERT_TRUE(builder.AddFile("Datas\\petdress.txt",
                                     "1020005 pet_hair_5.msh\n1010005 pet_bell_5.msh\n",
                                     EntryStore::Plain));
@@ -383,6 +390,26 @@ TEST_F(RoomAvatarTest, PetsObeyTheirCodesAndMountsTheirWords) {
     EXPECT_EQ(rider->modeFlags[ROOM_AVATAR_SEATED], 0);
     EXPECT_EQ(rider->petBusy, 1);
     EXPECT_EQ(rider->oneShotBusy, 1);
+}
+
+// A levelled pet runs and obeys with the motions of the pet pack, whichever pack the screen
+// used last.
+TEST_F(RoomAvatarTest, LevelledPetsTakeTheirRunAndCommandsFromThePetPack) {
+    CAvatarInfo* const pet    = CarryPet();
+    const auto         avatar = Avatar(52);
+    ASSERT_NE(avatar->GetPetModel(), nullptr);
+    pet->kind                         = 1000137;
+    const CMotionPlayer* const player = avatar->GetPetModel()->GetHierarchy()->GetMotionPlayer();
+    const auto playing = [player] {
+        return player->GetMotion() != nullptr ? player->GetMotion()->GetLength() : -1.0f;
+    };
+    SetCurrentPack("Datas\\Motion.bin");
+    avatar->StartWalk(0);
+    EXPECT_EQ(playing(), 7001.0f) << "the run";
+    avatar->StopWalkAt(&avatar->position);
+    avatar->OnPetCommandWord(Gbk("问候"));
+    EXPECT_EQ(playing(), 7002.0f) << "the greeting";
+    ResetCurrentPack();
 }
 
 TEST_F(RoomAvatarTest, TheFairyCirclesWithinItsBoundsEvenFromItsOwnersSpot) {
