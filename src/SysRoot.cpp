@@ -212,6 +212,11 @@ RoomAvatarHooks MakeRoomAvatarHooks() {
     };
     auto voice      = std::make_shared<CMusicTrack>();
     hooks.playVoice = [voice](const char* path) { voice->Play(path, 0, false, true); };
+    hooks.enableHeldControl = [](bool enable) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->EnableHeldControl(enable);
+        }
+    };
     hooks.makeNameTag = []() -> std::unique_ptr<IAvatarNameTag> {
         return std::make_unique<Ctl2D::CCtlAvatarNameTag>();
     };

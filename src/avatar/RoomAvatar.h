@@ -55,9 +55,8 @@ struct RoomAvatarHooks {
     std::function<void(int32_t)>        playSound;       // an index of the sound table, once
     std::function<void(int32_t)>        playMountSound;  // a mount sound kind
     std::function<void(const char*)>    playVoice;       // a whole sample, by path
-    // The two seat comparisons that make a stop report its point (house waiting room, room).
-    std::function<bool()> houseSeatsDiffer;
-    std::function<bool()> roomSeatsDiffer;
+    // The control the UI manager holds for the screen, given back once a couple pose has played.
+    std::function<void(bool)> enableHeldControl;
     // The control that draws a companion's name tag; unset, the tags are kept but not drawn.
     std::function<std::unique_ptr<IAvatarNameTag>()> makeNameTag;
 };

@@ -355,6 +355,7 @@ void CRoomAvatar::OnPetCommandWord(std::string_view word) {
     oneShotBusy    = 1;
     if (pet->kind >= 1000137 && pet->kind <= 1000142) {
         if (petModel != nullptr) {
+            const CScopedPack pets("Datas\\petmotion.bin");
             petModel->PlayPetMotion(LevelledPetAction(code), kind, pet->stage, 0, 1, male);
         }
         petBusy   = 1;
@@ -413,8 +414,13 @@ void CRoomAvatar::UpdateMotion() {
         }
     } else if (oneShotBusy != 0) {
         if (ModelMotionStopped()) {
-            oneShotBusy    = 0;
-            couplePoseBusy = 0;
+            oneShotBusy = 0;
+            if (couplePoseBusy != 0) {
+                couplePoseBusy = 0;
+                if (GetRoomAvatarHooks().enableHeldControl) {
+                    GetRoomAvatarHooks().enableHeldControl(true);
+                }
+            }
         }
     } else if (interaction != 0 || noLift != 0) {
         if (ModelMotionStopped()) {

@@ -8,9 +8,12 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer_local.h"
 #include "avatar/MotionLib.h"
+#include "gamedata/house/HouseRoomData.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/RoomData.h"
 #include "platform/CrtRand.h"
 #include "platform/LogMgr.h"
+#include "system/PackFile.h"
 #include "system/SceneTime.h"
 #include "world/WalkMask.h"
 
@@ -197,6 +200,7 @@ void CRoomAvatar::StartWalk(uint32_t walkDirection) {
             petModel->PlayMotion(g_pMotionLib->GetRandomKindMotion(2, uint32_t(pet.kind)), 1, 1, 0,
                                  0, -1, -1);
         } else if (pet.kind > 1000121) {
+            const CScopedPack pets("Datas\\petmotion.bin");
             petModel->PlayPetMotion(2, uint32_t(pet.kind), pet.stage, 1, 1, gender == 1);
         }
         randomIdlePlaying = 0;
@@ -273,8 +277,11 @@ void CRoomAvatar::StopPass(const Vec3* point, bool reporting) {
 void CRoomAvatar::StopWalkAt(const Vec3* point) {
     const RoomAvatarHooks& hooks       = GetRoomAvatarHooks();
     const int32_t          state       = hooks.stateId ? hooks.stateId() : 0;
-    const bool             houseDiffer = hooks.houseSeatsDiffer && hooks.houseSeatsDiffer();
-    const bool             roomDiffer  = hooks.roomSeatsDiffer && hooks.roomSeatsDiffer();
+    // A stop of another seat's figure names its walker in the records: it goes on to the point.
+    const bool houseDiffer = g_pHouseRoomData != nullptr &&
+                             g_pHouseRoomData->m_ownIndex != g_pHouseRoomData->m_walkingIndex;
+    const bool roomDiffer =
+        g_pRoomData != nullptr && g_pRoomData->m_ownSeat != g_pRoomData->m_ownWalkSeat;
     StopPass(point, houseDiffer && state != 15 && state != 6);
     StopPass(point, roomDiffer && state != 15 && state != 26);
 }

@@ -24,6 +24,7 @@
 #include "avatar/RoomAvatar.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/RoomData.h"
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"
 #include "system/BillboardSet.h"
@@ -94,6 +95,13 @@ protected:
             ASSERT_TRUE(
                 builder.AddFile(std::string("Datas\\petavatar\\") + part, mesh, EntryStore::Plain));
         }
+        // A levelled pet's run (action 2) and greeting (action 20) in the pet motion pack.
+        table.stems[1000137] = "lv137";
+        for (const auto& [name, length] : {std::pair{"prun001_lv137", 7001.0f},
+                                           std::pair{"pwin001_lv137", 7002.0f}}) {
+            ASSERT_TRUE(builder.AddFile(std::string("Datas\\petmotion\\") + name + ".mot",
+                                        MotionOfLength(length), EntryStore::Plain));
+        }
         ASSERT_TRUE(builder.AddFile("Datas\\petdress.txt",
                                     "1020005 pet_hair_5.msh\n1010005 pet_bell_5.msh\n",
                                     EntryStore::Plain));
@@ -106,7 +114,7 @@ protected:
         hooks.playSound       = [this](int32_t s) { m_sounds.push_back(s); };
         hooks.playMountSound  = [this](int32_t s) { m_mountSounds.push_back(s); };
         hooks.playVoice       = [this](const char* path) { m_voices.push_back(path); };
-        hooks.roomSeatsDiffer = [this] { return m_reportStops; };
+        hooks.enableHeldControl = [this](bool on) { m_heldControl.push_back(on); };
         hooks.makeNameTag     = []() -> std::unique_ptr<IAvatarNameTag> {
             return std::make_unique<Ctl2D::CCtlAvatarNameTag>();
         };
@@ -161,9 +169,10 @@ protected:
     CTestSceneClock          m_clock{1000, 16};
     CPlayerInfo              m_player;
     int32_t                  m_state       = 6;
-    bool                     m_reportStops = false;
+    CRoomData                m_room;  // the last walker's seat says whose stop it is
     std::vector<int32_t>     m_sounds, m_mountSounds;
     std::vector<std::string> m_voices;
+    std::vector<bool>        m_heldControl;
 };
 
 TEST_F(RoomAvatarTest, WalkMasksBoundEachSceneByItsTable) {
@@ -224,7 +233,8 @@ TEST_F(RoomAvatarTest, AStepIsTimeTimesSpeedAndAStopAheadEndsExactlyThere) {
     avatar->StartWalk(0);
     EXPECT_EQ(avatar->direction, 0);
     avatar->position.z = 8.0f;
-    m_reportStops      = true;
+    m_room.m_ownSeat     = 0;
+    m_room.m_ownWalkSeat = 1;  // another seat's stop, reported at its point
     const Vec3 stop{avatar->position.x, 0.0f, 10.0f};
     avatar->StopWalkAt(&stop);
     EXPECT_EQ(avatar->hasStopTarget, 1);
@@ -238,7 +248,7 @@ TEST_F(RoomAvatarTest, AStepIsTimeTimesSpeedAndAStopAheadEndsExactlyThere) {
     // A stop behind the walker ends the walk where it stands.
     avatar->StartWalk(0);
     const Vec3 behind{0.0f, 0.0f, 5.0f};
-    m_reportStops = false;
+    m_room.m_ownWalkSeat = 0;
     avatar->StopWalkAt(&behind);
     EXPECT_EQ(avatar->walkState, 0);
     EXPECT_EQ(avatar->position.z, 10.0f);
@@ -382,6 +392,26 @@ TEST_F(RoomAvatarTest, PetsObeyTheirCodesAndMountsTheirWords) {
     EXPECT_EQ(rider->oneShotBusy, 1);
 }
 
+// A levelled pet runs and obeys with the motions of the pet pack, whichever pack the screen
+// used last.
+TEST_F(RoomAvatarTest, LevelledPetsTakeTheirRunAndCommandsFromThePetPack) {
+    CAvatarInfo* const pet    = CarryPet();
+    const auto         avatar = Avatar(52);
+    ASSERT_NE(avatar->GetPetModel(), nullptr);
+    pet->kind                         = 1000137;
+    const CMotionPlayer* const player = avatar->GetPetModel()->GetHierarchy()->GetMotionPlayer();
+    const auto playing = [player] {
+        return player->GetMotion() != nullptr ? player->GetMotion()->GetLength() : -1.0f;
+    };
+    SetCurrentPack("Datas\\Motion.bin");
+    avatar->StartWalk(0);
+    EXPECT_EQ(playing(), 7001.0f) << "the run";
+    avatar->StopWalkAt(&avatar->position);
+    avatar->OnPetCommandWord(Gbk("问候"));
+    EXPECT_EQ(playing(), 7002.0f) << "the greeting";
+    ResetCurrentPack();
+}
+
 TEST_F(RoomAvatarTest, TheFairyCirclesWithinItsBoundsEvenFromItsOwnersSpot) {
     m_player.constellationMark = 3;
     const auto avatar          = Avatar(52);
@@ -397,6 +427,27 @@ TEST_F(RoomAvatarTest, TheFairyCirclesWithinItsBoundsEvenFromItsOwnersSpot) {
         ASSERT_GE(avatar->fairyPosition.y, 30.0f) << step;
         ASSERT_LE(avatar->fairyPosition.y, 70.0f) << step;
     }
+}
+
+// The couple pose holds the figure; once it has played the screen's held control is given
+// back. Other one-shot motions leave that control alone.
+TEST_F(RoomAvatarTest, TheCouplePoseGivesTheHeldControlBackWhenItEnds) {
+    const auto     avatar = Avatar(52);
+    CMotionPlayer* player = avatar->GetModel()->GetHierarchy()->GetMotionPlayer();
+    avatar->StartCoupleEffect(101198, 0);
+    EXPECT_EQ(Playing(*avatar), std::make_pair(37, 15));
+    avatar->UpdateMotion();
+    EXPECT_TRUE(m_heldControl.empty()) << "not while the pose plays";
+    player->Stop();
+    avatar->UpdateMotion();
+    EXPECT_EQ(m_heldControl, std::vector<bool>{true});
+    EXPECT_EQ(avatar->couplePoseBusy, 0);
+    EXPECT_EQ(avatar->oneShotBusy, 0);
+
+    avatar->PlayEmote(3, 1);
+    player->Stop();
+    avatar->UpdateMotion();
+    EXPECT_EQ(m_heldControl.size(), 1u);
 }
 
 TEST_F(RoomAvatarTest, ZodiacSignsAreEffectsAndCoupleItemsShowTheirPairs) {

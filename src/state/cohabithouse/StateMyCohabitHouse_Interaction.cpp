@@ -183,6 +183,17 @@ void CStateMyCohabitHouse::UpdateResidents() {
             continue;
         }
         const size_t s = static_cast<size_t>(seat);
+        if (m_residentPosed[s] != 0) {
+            // A posed resident's companions still go back to their idles.
+            avatar->UpdateBabyMotion();
+            avatar->UpdateFairy();
+        } else {
+            if (GetDialog(HouseDialog::WormGame) == nullptr &&
+                GetDialog(HouseDialog::PlantGame) == nullptr) {
+                avatar->UpdatePetExpression();
+            }
+            avatar->UpdateBabyExpression();
+        }
         if (m_residentPosed[s] == 0 || !ResidentMotionStopped(*avatar)) {
             continue;
         }

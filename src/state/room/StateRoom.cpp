@@ -506,6 +506,16 @@ void CStateRoom::MainStep() {
             if (m_nextState == -1) {
                 avatar->UpdateMotion();
             }
+            if (avatar->IsInInteraction()) {
+                // A held figure's companions still go back to their idles.
+                avatar->UpdateBabyMotion();
+                avatar->UpdateFairy();
+            }
+            if (GetGardenDialog(GardenSlot::Worm) == nullptr &&
+                GetGardenDialog(GardenSlot::FlowerPot) == nullptr) {
+                avatar->UpdatePetExpression();
+                avatar->UpdateBabyExpression();
+            }
             if (g_pCameraMgr != nullptr) {
                 ShowNearTags(seat, eye);
             }

@@ -59,7 +59,6 @@ constexpr uint32_t SHOW_ANIMATION_MS  = 10000;
 constexpr uint32_t SHOW_SEAT_MS       = 40000;
 constexpr uint8_t  ACTION_MIRROR      = 19;
 constexpr uint32_t MIRROR_LINE_COLOUR = 0xFFFFFF00;
-constexpr int32_t  SEAT_EFFECT_SOUND  = 254;
 constexpr const char* ITEM_BUSY       = "房间内正在播放其他道具动作，请稍后重试~";
 
 // The battle items by button: price in G and the button's description.
@@ -329,12 +328,8 @@ void CStateRoom::PlaySeatItemEffect(int32_t seat, int32_t code) {
     if (avatar == nullptr) {
         return;
     }
-    if (code != ITEM_ALL_PLAYERS) {
-        hall::PlaySE(SEAT_EFFECT_SOUND);
-    }
-    avatar->StartTimedEffect(code == ITEM_ALL_PLAYERS              ? 0
-                             : code == 101150 || code == 101151 ? 181
-                                                                : 70);
+    // The figure plays the all-players pose, or shows the item's couple effects with their sound.
+    avatar->StartCoupleEffect(code, 0);
 }
 
 void CStateRoom::OnItemUseAck(CMsg& msg) {

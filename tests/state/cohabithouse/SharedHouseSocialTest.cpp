@@ -42,6 +42,19 @@
 
 namespace {
 
+// The broadcast that gives Ann (resident 1) the baby "Bao" of kind 1100001.
+MsgWriter AnnsBabyBao() {
+    return MsgWriter(MSG_HOUSE_RESIDENT_BABY)
+        .u8(1)
+        .i32(44)
+        .str("Bao")
+        .i32(1100001)
+        .u8(1)
+        .i16(2)
+        .u8(3)
+        .u8(4);
+}
+
 constexpr int32_t BUTTON_OK        = 1;
 constexpr int32_t BUTTON_CANCEL    = 2;
 constexpr int32_t BUTTON_ACCEPT    = 3;
@@ -583,15 +596,7 @@ TEST_F(SharedHouseSocial, PetAndBabyValuesReachTheFiguresCappedAndSkipOtherSeats
 
     Deliver(MsgWriter(MSG_HOUSE_BABY_VALUES).u8(1).u8(50).u8(2));
     EXPECT_EQ(ann->babyValueA, 0) << "Ann has no baby yet";
-    Deliver(MsgWriter(MSG_HOUSE_RESIDENT_BABY)
-                .u8(1)
-                .i32(44)
-                .str("Bao")
-                .i32(1100001)
-                .u8(1)
-                .i16(2)
-                .u8(3)
-                .u8(4));
+    Deliver(AnnsBabyBao());
     const CAvatarLook* const baby = m_players.FindPlayer("Ann")->GetBaby();
     ASSERT_NE(baby, nullptr);
     EXPECT_EQ(std::string(TextOf(baby->name)), "Bao");
@@ -658,6 +663,19 @@ protected:
     CResourceMgr m_resources;
     CMotionLib   m_motions;
 };
+
+// A resident baby's values play its expression over it once the house's step sees them.
+TEST_F(SharedHouseFigures, ABabysValuesPlayItsExpression) {
+    CRoomAvatar* const figure = m_state->GetResident(1);
+    ASSERT_NE(figure, nullptr);
+    Deliver(AnnsBabyBao());
+    ASSERT_NE(figure->GetBabyModel(), nullptr);
+    Deliver(MsgWriter(MSG_HOUSE_BABY_VALUES).u8(1).u8(20).u8(2));
+    ASSERT_EQ(figure->babyExprRequest, 1);
+    m_now += 50;
+    m_state->MainStep();
+    EXPECT_EQ(figure->babyExprStep, 2) << "the sequence opens";
+}
 
 TEST_F(SharedHouseFigures, APetOutWalksBesideItsResidentAndABabyFollowsItsBroadcast) {
     CRoomAvatar* const figure = m_state->GetResident(1);

@@ -499,6 +499,33 @@ TEST_F(RoomButtons, ItemUseRepliesRefreshTheCheerBandCountButNotForTheQuietRefus
     EXPECT_EQ(LabelText("CheerbandAmount"), "");
 }
 
+// A used item lights its user's figure with the item's couple effect; the all-players item
+// makes every figure in the mask strike the couple pose.
+TEST_F(RoomButtons, UsedItemsShowTheirEffectsOnTheFigures) {
+    Enter();
+    const struct {
+        int32_t code;
+        int32_t effect;
+    } cases[] = {{100928, 70}, {101150, 181}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Deliver(MsgWriter(MSG_ROOM_ITEM_USED).str("p0").i32(c.code).Get());
+        const CRoomAvatar* const figure = m_state->GetSeatAvatar(0);
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->coupleActive, 1);
+        EXPECT_EQ(figure->GetEmitter(5).GetNumber(), c.effect);
+        EXPECT_EQ(figure->couplePoseBusy, 0);
+    }
+    Deliver(MsgWriter(MSG_ROOM_ITEM_USED).str("p0").i32(101198).u32(0b11).Get());
+    for (const int32_t seat : {0, 1}) {
+        SCOPED_TRACE(seat);
+        const CRoomAvatar* const figure = m_state->GetSeatAvatar(seat);
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->couplePoseBusy, 1);
+        EXPECT_EQ(figure->oneShotBusy, 1);
+    }
+}
+
 TEST_F(RoomButtons, EachLetterPlaysItsAnimationFromTheFirstFrame) {
     Enter();
     auto* const letter = m_ui.FindControlAs<Ctl2D::CCtlStatic>("LetterEft");

@@ -612,6 +612,35 @@ TEST_F(RoomHouseFigures, TheSnapshotsValueSetsEachBabysCheerOrSorrow) {
     }
 }
 
+// A pet's mood and a baby's values play their expressions over the companions, frame by
+// frame, once the room's step sees them.
+TEST_F(RoomHouseFigures, MoodsPlayThePetsAndTheBabysExpressions) {
+    m_room.m_houseRoom = 0;
+    auto pet           = std::make_unique<CAvatarInfo>();
+    pet->kind          = 1000005;
+    for (int32_t& code : pet->items) {
+        code = ITEM_CODE_EMPTY;
+    }
+    m_ann.SetPet(0, std::move(pet));
+    m_ann.SetCarriedPet(0);
+    auto baby    = std::make_unique<CAvatarLook>();
+    baby->kind   = 1100000;
+    m_ann.babyId = 42;
+    m_ann.SetBaby(std::move(baby));
+    Enter();
+    CRoomAvatar& figure = Avatar(0);
+    ASSERT_NE(figure.GetPetModel(), nullptr);
+    ASSERT_NE(figure.GetBabyModel(), nullptr);
+    Deliver(MsgWriter(MSG_SEAT_PET_MOOD).u8(0).i16(70).i16(30));
+    Deliver(MsgWriter(MSG_SEAT_BABY_STATUS).u8(0).u8(20).u8(80));
+    ASSERT_EQ(figure.petExprRequest, 1);
+    ASSERT_EQ(figure.babyExprRequest, 1);
+    m_now += 50;
+    m_state->MainStep();
+    EXPECT_EQ(figure.petExprStep, 2) << "the pet's sequence opens";
+    EXPECT_EQ(figure.babyExprStep, 2) << "the baby's sequence opens";
+}
+
 // The own item list re-dresses the own figure, which then rests as a new outfit does: in the
 // shine of flag 0 (category 45), else at ease (21).
 TEST_F(RoomHouseFigures, TheOwnItemListLetsTheOwnFigureRestInItsNewOutfit) {
@@ -693,6 +722,10 @@ TEST_F(RoomHouseFigures, AMiniatureFigureIsHalfSizeOnlyWhileNothingHoldsIt) {
     EXPECT_FLOAT_EQ(size(), 1.0f) << "kept while transformed";
     step(CRoomTransformation::LENGTH_MS);
     EXPECT_FALSE(m_state->GetTransformation().IsTransformed());
+    EXPECT_FLOAT_EQ(size(), 1.0f) << "held while its all-players pose plays";
+    model->GetHierarchy()->GetMotionPlayer()->Stop();  // the pose has played
+    step(20);
+    step(20);
     EXPECT_FLOAT_EQ(size(), 0.5f) << "the figure reverts small";
     EXPECT_EQ(Avatar(0).GetModel(), model) << "dressed again, not rebuilt";
 }

@@ -778,6 +778,35 @@ TEST_F(StateRoom, WalksMoveOnlyOtherPlaySeatFigures) {
     }
 }
 
+// Another player's stop names a point the figure still walks to; at one behind it the figure
+// stops where it stands.
+TEST_F(StateRoom, AnotherPlayersStopEndsItsWalkAtTheReportedPoint) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    const auto walk = [](uint8_t move, float z) {
+        return MsgWriter(MSG_ROOM_WALK).u8(0).u8(0).u8(move).f32s({30, 0, z}).Get();
+    };
+    const struct {
+        const char* name;
+        float       stopZ, endZ;
+    } cases[] = {{"ahead", 40.5f, 40.5f}, {"behind", 38.0f, 40.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deliver(walk(0, 40.0f));
+        Step();
+        CRoomAvatar* const figure = m_state->GetSeatAvatar(0);
+        ASSERT_NE(figure, nullptr);
+        ASSERT_EQ(figure->walkState, 1);
+        Deliver(walk(1, c.stopZ));
+        Step();
+        Step();
+        EXPECT_EQ(figure->walkState, 0);
+        EXPECT_FLOAT_EQ(figure->position.z, c.endZ);
+        EXPECT_FLOAT_EQ(figure->position.x, 30.0f);
+    }
+}
+
 TEST_F(StateRoom, TheSpectatorCameraPansSixtyUnitsASecondInsideItsBounds) {
     Sit(0);
     Sit(9);

@@ -65,7 +65,8 @@ function house_room_entered()
   end)
   after(HOUSE_NEWS_MS + 4000, function()
     send(MSG.SEAT_SUIT, {"byte", 0, "int", 900120})
-    send(MSG.SEAT_PET_MOOD, {"byte", 0, "short", 90, "short", 40})
+    -- a hungry pet: its expression plays over it
+    send(MSG.SEAT_PET_MOOD, {"byte", 0, "short", 90, "short", 20})
     send(MSG.HOUSE_TASK_STATES, {"byte", 1, "int", 501, "byte", 1})
   end)
 end
