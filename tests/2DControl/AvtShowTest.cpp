@@ -24,6 +24,7 @@
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
 #include "system/HierarchyResource.h"
+#include "system/MotionPlayer.h"
 #include "system/MotionResource.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
@@ -306,6 +307,67 @@ TEST_F(AvtShow, PetsAloneMoveWithoutAnimate) {
     m_show.animate = 0;
     m_show.Tick();
     EXPECT_EQ(m_motions.petActions.size(), 2u) << "the kind's motion, then the named one";
+}
+
+// Gives one real motion for every question, so that the figures play what they are given.
+class CMotionGiver : public Ctl2D::IAvtShowMotions {
+public:
+    CMotionGiver() {
+        const std::string bytes = MotionOfLength(10);
+        std::string       error;
+        m_motion->LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                 false, 0, &error);
+        CCtlAvtShow::SetMotions(this);
+    }
+    ~CMotionGiver() override {
+        CCtlAvtShow::SetMotions(nullptr);
+        m_motion->Release();  // the models hold references of their own
+    }
+    CMotionResource* RandomMotion(int32_t, bool) override { return Give(); }
+    CMotionResource* RandomKindMotion(int32_t, int32_t) override { return Give(); }
+    CMotionResource* PetMotion(int32_t, int32_t, int32_t) override { return Give(); }
+    CMotionResource* RandomBabyMotion(int32_t, int32_t) override { return Give(); }
+
+private:
+    CMotionResource* Give() { return static_cast<CMotionResource*>(m_motion->Acquire()); }
+    CMotionResource* m_motion = new CMotionResource;
+};
+
+// A new motion blends in from the pose showing: always for the avatars, by the restart flag
+// for a pet or baby shown alone.
+TEST(AvtShowMotions, NewMotionsBlendInAsTheirRestartFlagSays) {
+    const struct {
+        const char* what;
+        uint8_t     view;
+        bool        pet, baby;
+        uint8_t     restart;
+        bool        blends;
+    } cases[] = {
+        {"avatar", 2, false, false, 0, true},           {"pet, restart", 5, true, false, 1, true},
+        {"pet, no restart", 5, true, false, 0, false},  {"baby, restart", 5, false, true, 1, true},
+        {"baby, no restart", 5, false, true, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMotionGiver  motions;
+        CCtlAvtShow   show;
+        const DevRect rect{0, 0, 200, 300};
+        show.Create("", &rect, nullptr);
+        show.SetViewMode(c.view);
+        show.SetModelKeepMode(NewModel());
+        show.SetMotion(3, 1);
+        if (c.pet) {
+            show.SetPetMotion(0, 1000005, 1, c.restart);
+        }
+        if (c.baby) {
+            show.SetBabyMotion(3, 1100000, 1, c.restart);
+        }
+        show.mainModel->GetHierarchy()->SetAnimated();  // a pose is showing
+        show.Tick();
+        const CMotionPlayer* const player = show.mainModel->GetHierarchy()->GetMotionPlayer();
+        ASSERT_TRUE(player->IsPlaying());
+        EXPECT_EQ((player->GetFlags() & MOTION_BLENDING) != 0, c.blends);
+    }
 }
 
 TEST_F(AvtShow, PicturesFitTheirRectangle) {
