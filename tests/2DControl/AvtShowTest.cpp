@@ -424,6 +424,9 @@ protected:
             add(std::string("Datas\\Avatar\\") + skeleton + ".hrc", Tagged(skeleton));
         }
         add("Datas\\daoju\\daoju.hrc", Tagged("daoju"));
+        add("Datas\\PetAvatar\\chongwu.hrc", Tagged("chongwu"));
+        add("Datas\\PetAvatar\\tianshixiong_bone_1.hrc", Tagged("tianshixiong"));
+        add("Datas\\Baby\\BabyAvatar\\1100000_baobaoman.hrc", Tagged("baobaoman"));
         std::string dress;
         const std::string mesh = SquareMeshBytes();
         for (const auto& [code, name] : kDress) {
@@ -516,6 +519,29 @@ TEST_F(AvtShowItems, EachCodeRangeShowsItsWay) {
         EXPECT_TRUE(Slots().empty());
         EXPECT_EQ(m_show.lastItemCode, 968) << "an empty code shows nothing more";
     }
+}
+
+// A cell that showed a pet and then a baby, or the other way round, moves the figure it shows
+// by its own motions only.
+TEST_F(AvtShowItems, APetOrBabyShownAloneTakesOnlyItsOwnMotions) {
+    m_show.ShowItem(1000005, 1);
+    ASSERT_EQ(SkeletonTag(), "tag_chongwu");
+    m_show.ShowItem(1100000, 1);
+    ASSERT_EQ(SkeletonTag(), "tag_baobaoman");
+    m_show.Tick();
+    EXPECT_TRUE(m_motions.petActions.empty()) << "no pet motion on the baby";
+    EXPECT_EQ(m_motions.babyActions, std::vector<int32_t>(2, 3)) << "the baby's own, twice idle";
+
+    // A levelled pet gets no motion of its own here; a baby's shown before stay off it too.
+    CCtlAvtShow   other;
+    const DevRect rect{0, 0, 200, 300};
+    other.Create("", &rect, nullptr);
+    other.ShowItem(1100000, 1);
+    other.ShowItem(1000120, 1);
+    ASSERT_NE(other.mainModel, nullptr);
+    m_motions.babyActions.clear();
+    other.Tick();
+    EXPECT_TRUE(m_motions.babyActions.empty()) << "no baby motion on the pet";
 }
 
 TEST_F(AvtShowItems, WingsClearTheSpecialFlagsOfOtherWings) {
