@@ -281,6 +281,7 @@ void CCtlAvtShow::ShowItem(int32_t code, uint8_t male) {
         babyKind      = code;
         babyAction    = 3;
         babyMotionOn  = 1;
+        petMotionOn   = 0;  // a pet shown before would give the baby its motions
         return;  // no later row takes a baby code
     }
     if (code >= 1000000 && code <= 1009999) {
@@ -394,6 +395,7 @@ void CCtlAvtShow::ShowPetAlone(int32_t code) {
     SetViewMode(5);
     SetModelKeepMode(CreatePetModel(*m_ownPet, false, 1));
     PlacePet(m_ownPet.get());
+    babyMotionOn = 0;  // nor a baby shown before its motions to the pet
     if (code < 1000120) {
         petKind       = code;
         motionRestart = 1;

@@ -250,13 +250,16 @@ bool IsIdle(CAvatarModel* model) {
 }
 
 // Plays a motion on the model, which keeps the reference; a missing motion changes nothing.
-void PlayOn(CAvatarModel* model, CMotionResource* motion, bool loop) {
+// With restart the new motion blends in from the pose showing instead of cutting to it.
+void PlayOn(CAvatarModel* model, CMotionResource* motion, bool loop, uint8_t restart) {
     if (model == nullptr || motion == nullptr) {
         return;
     }
-    model->PlayMotion(motion, loop ? 1 : 0, 0, 0, 0, -1, -1);
+    model->PlayMotion(motion, loop ? 1 : 0, restart, 0, 0, -1, -1);
     model->HoldMotion(motion);
 }
+
+constexpr uint8_t kAvatarRestart = 1;  // the avatars' motions always blend in
 
 int32_t StateId() {
     return CCtlAvtShow::s_currentStateId != nullptr ? CCtlAvtShow::s_currentStateId() : 0;
@@ -387,7 +390,8 @@ void CCtlAvtShow::UpdateMotions() {
         }
     }
     if (viewMode == 2 && animate != 0 && IsIdle(mainModel)) {
-        PlayOn(mainModel, g_motions->RandomMotion(motionCategory, mainIsMale != 0), false);
+        PlayOn(mainModel, g_motions->RandomMotion(motionCategory, mainIsMale != 0), false,
+               kAvatarRestart);
     }
     if (viewMode == 5) {
         PlayPetOrBabyAlone(false);
@@ -398,10 +402,12 @@ void CCtlAvtShow::UpdateMotions() {
             const bool male       = viewMode == 3 && mainIsMale != 0;
             const bool secondMale = viewMode == 3 && mainIsMale == 0;
             if (IsIdle(mainModel)) {
-                PlayOn(mainModel, g_motions->RandomMotion(motionCategory, male), true);
+                PlayOn(mainModel, g_motions->RandomMotion(motionCategory, male), true,
+                       kAvatarRestart);
             }
             if (IsIdle(secondModel)) {
-                PlayOn(secondModel, g_motions->RandomMotion(motionCategory, secondMale), true);
+                PlayOn(secondModel, g_motions->RandomMotion(motionCategory, secondMale), true,
+                       kAvatarRestart);
             }
             break;
         }
@@ -413,30 +419,35 @@ void CCtlAvtShow::UpdateMotions() {
             [[fallthrough]];
         case 9:
             if (IsIdle(mainModel)) {
-                PlayOn(mainModel, g_motions->RandomMotion(motionCategory, mainIsMale != 0), true);
+                PlayOn(mainModel, g_motions->RandomMotion(motionCategory, mainIsMale != 0), true,
+                       kAvatarRestart);
             }
             if (IsIdle(secondModel)) {
-                PlayOn(secondModel,
-                       g_motions->RandomMotion(motionCategory + 1, secondIsMale != 0), true);
+                PlayOn(secondModel, g_motions->RandomMotion(motionCategory + 1, secondIsMale != 0),
+                       true, kAvatarRestart);
             }
             break;
         case 7:
             if (IsIdle(mainModel)) {
-                PlayOn(mainModel, g_motions->RandomMotion(motionCategory, mainIsMale != 0), false);
+                PlayOn(mainModel, g_motions->RandomMotion(motionCategory, mainIsMale != 0), false,
+                       kAvatarRestart);
             }
             if (IsIdle(petModel)) {
                 if (petKind >= 1000122) {
                     SetCurrentPack("Datas\\petmotion.bin");
-                    PlayOn(petModel, g_motions->PetMotion(0, petKind, petLevel), false);
+                    PlayOn(petModel, g_motions->PetMotion(0, petKind, petLevel), false,
+                           motionRestart);
                 } else if (CMotionResource* const motion = g_motions->RandomKindMotion(0, petKind)) {
-                    petModel->PlayMotion(motion, petModel->GetHierarchy()->GetMotionPlayer()->m_loop,
-                                         0, 0, 0, -1, -1);
+                    petModel->PlayMotion(motion,
+                                         petModel->GetHierarchy()->GetMotionPlayer()->m_loop,
+                                         motionRestart, 0, 0, -1, -1);
                     petModel->HoldMotion(motion);
                 }
             }
             if (IsIdle(babyModel) && babyKind >= 1100000 && babyKind <= 1109999) {
                 SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
-                PlayOn(babyModel, g_motions->RandomBabyMotion(babyAction, babyKind), false);
+                PlayOn(babyModel, g_motions->RandomBabyMotion(babyAction, babyKind), false,
+                       motionRestart);
             }
             break;
         default:
@@ -454,14 +465,16 @@ void CCtlAvtShow::PlayPetOrBabyAlone(bool anyKind) {
     }
     if (petMotionOn != 0) {
         if (!anyKind && petKind < 1000120) {
-            PlayOn(mainModel, g_motions->RandomKindMotion(petAction, petKind), false);
+            PlayOn(mainModel, g_motions->RandomKindMotion(petAction, petKind), false,
+                   motionRestart);
         } else if (anyKind || petKind >= 1000122) {
             SetCurrentPack("Datas\\petmotion.bin");
-            PlayOn(mainModel, g_motions->PetMotion(petAction, petKind, petLevel), false);
+            PlayOn(mainModel, g_motions->PetMotion(petAction, petKind, petLevel), false,
+                   motionRestart);
         }
     } else if (babyMotionOn != 0) {
         SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
-        PlayOn(mainModel, g_motions->RandomBabyMotion(babyAction, babyKind), false);
+        PlayOn(mainModel, g_motions->RandomBabyMotion(babyAction, babyKind), false, motionRestart);
     }
 }
 
@@ -487,11 +500,11 @@ void CCtlAvtShow::RestartMain() {
     if (pairPhaseMain == 0) {
         mainModel->SetPositionXYZ(0, -37, 0);
         PlayOn(mainModel, g_motions->RandomMotion(kAvtJointFirst + g_pairCounter, mainIsMale != 0),
-               false);
+               false, kAvatarRestart);
         pairPhaseMain = 1;
     } else {
         mainModel->SetPositionXYZ(-9, -37, 0);
-        PlayOn(mainModel, g_motions->RandomMotion(0, mainIsMale != 0), false);
+        PlayOn(mainModel, g_motions->RandomMotion(0, mainIsMale != 0), false, kAvatarRestart);
         pairPhaseMain = 0;
     }
 }
@@ -503,14 +516,15 @@ void CCtlAvtShow::RestartSecond(bool mainWasIdle) {
     const bool male = mainIsMale == 0;
     if (pairPhaseSecond == 0) {
         secondModel->SetPositionXYZ(0, -37, 0);
-        PlayOn(secondModel, g_motions->RandomMotion(kAvtJointFirst + g_pairCounter, male), false);
+        PlayOn(secondModel, g_motions->RandomMotion(kAvtJointFirst + g_pairCounter, male), false,
+               kAvatarRestart);
         pairPhaseSecond = 1;
         if (mainWasIdle) {
             g_pairCounter = (g_pairCounter + 1) % 3;
         }
     } else {
         secondModel->SetPositionXYZ(15, -37, 0);
-        PlayOn(secondModel, g_motions->RandomMotion(0, male), false);
+        PlayOn(secondModel, g_motions->RandomMotion(0, male), false, kAvatarRestart);
         pairPhaseSecond = 0;
     }
 }

@@ -24,6 +24,7 @@
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
 #include "system/HierarchyResource.h"
+#include "system/MotionPlayer.h"
 #include "system/MotionResource.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
@@ -308,6 +309,67 @@ TEST_F(AvtShow, PetsAloneMoveWithoutAnimate) {
     EXPECT_EQ(m_motions.petActions.size(), 2u) << "the kind's motion, then the named one";
 }
 
+// Gives one real motion for every question, so that the figures play what they are given.
+class CMotionGiver : public Ctl2D::IAvtShowMotions {
+public:
+    CMotionGiver() {
+        const std::string bytes = MotionOfLength(10);
+        std::string       error;
+        m_motion->LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                 false, 0, &error);
+        CCtlAvtShow::SetMotions(this);
+    }
+    ~CMotionGiver() override {
+        CCtlAvtShow::SetMotions(nullptr);
+        m_motion->Release();  // the models hold references of their own
+    }
+    CMotionResource* RandomMotion(int32_t, bool) override { return Give(); }
+    CMotionResource* RandomKindMotion(int32_t, int32_t) override { return Give(); }
+    CMotionResource* PetMotion(int32_t, int32_t, int32_t) override { return Give(); }
+    CMotionResource* RandomBabyMotion(int32_t, int32_t) override { return Give(); }
+
+private:
+    CMotionResource* Give() { return static_cast<CMotionResource*>(m_motion->Acquire()); }
+    CMotionResource* m_motion = new CMotionResource;
+};
+
+// A new motion blends in from the pose showing: always for the avatars, by the restart flag
+// for a pet or baby shown alone.
+TEST(AvtShowMotions, NewMotionsBlendInAsTheirRestartFlagSays) {
+    const struct {
+        const char* what;
+        uint8_t     view;
+        bool        pet, baby;
+        uint8_t     restart;
+        bool        blends;
+    } cases[] = {
+        {"avatar", 2, false, false, 0, true},           {"pet, restart", 5, true, false, 1, true},
+        {"pet, no restart", 5, true, false, 0, false},  {"baby, restart", 5, false, true, 1, true},
+        {"baby, no restart", 5, false, true, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMotionGiver  motions;
+        CCtlAvtShow   show;
+        const DevRect rect{0, 0, 200, 300};
+        show.Create("", &rect, nullptr);
+        show.SetViewMode(c.view);
+        show.SetModelKeepMode(NewModel());
+        show.SetMotion(3, 1);
+        if (c.pet) {
+            show.SetPetMotion(0, 1000005, 1, c.restart);
+        }
+        if (c.baby) {
+            show.SetBabyMotion(3, 1100000, 1, c.restart);
+        }
+        show.mainModel->GetHierarchy()->SetAnimated();  // a pose is showing
+        show.Tick();
+        const CMotionPlayer* const player = show.mainModel->GetHierarchy()->GetMotionPlayer();
+        ASSERT_TRUE(player->IsPlaying());
+        EXPECT_EQ((player->GetFlags() & MOTION_BLENDING) != 0, c.blends);
+    }
+}
+
 TEST_F(AvtShow, PicturesFitTheirRectangle) {
     const struct {
         int32_t w, h, pw, ph;
@@ -362,6 +424,9 @@ protected:
             add(std::string("Datas\\Avatar\\") + skeleton + ".hrc", Tagged(skeleton));
         }
         add("Datas\\daoju\\daoju.hrc", Tagged("daoju"));
+        add("Datas\\PetAvatar\\chongwu.hrc", Tagged("chongwu"));
+        add("Datas\\PetAvatar\\tianshixiong_bone_1.hrc", Tagged("tianshixiong"));
+        add("Datas\\Baby\\BabyAvatar\\1100000_baobaoman.hrc", Tagged("baobaoman"));
         std::string dress;
         const std::string mesh = SquareMeshBytes();
         for (const auto& [code, name] : kDress) {
@@ -454,6 +519,29 @@ TEST_F(AvtShowItems, EachCodeRangeShowsItsWay) {
         EXPECT_TRUE(Slots().empty());
         EXPECT_EQ(m_show.lastItemCode, 968) << "an empty code shows nothing more";
     }
+}
+
+// A cell that showed a pet and then a baby, or the other way round, moves the figure it shows
+// by its own motions only.
+TEST_F(AvtShowItems, APetOrBabyShownAloneTakesOnlyItsOwnMotions) {
+    m_show.ShowItem(1000005, 1);
+    ASSERT_EQ(SkeletonTag(), "tag_chongwu");
+    m_show.ShowItem(1100000, 1);
+    ASSERT_EQ(SkeletonTag(), "tag_baobaoman");
+    m_show.Tick();
+    EXPECT_TRUE(m_motions.petActions.empty()) << "no pet motion on the baby";
+    EXPECT_EQ(m_motions.babyActions, std::vector<int32_t>(2, 3)) << "the baby's own, twice idle";
+
+    // A levelled pet gets no motion of its own here; a baby's shown before stay off it too.
+    CCtlAvtShow   other;
+    const DevRect rect{0, 0, 200, 300};
+    other.Create("", &rect, nullptr);
+    other.ShowItem(1100000, 1);
+    other.ShowItem(1000120, 1);
+    ASSERT_NE(other.mainModel, nullptr);
+    m_motions.babyActions.clear();
+    other.Tick();
+    EXPECT_TRUE(m_motions.babyActions.empty()) << "no baby motion on the pet";
 }
 
 TEST_F(AvtShowItems, WingsClearTheSpecialFlagsOfOtherWings) {
