@@ -271,6 +271,52 @@ TEST_F(StageSceneTest, TheHallBuildingsFadeUnderTheMouse) {
     EXPECT_EQ(hall.m_walkStep, 5);
 }
 
+TEST_F(StageSceneTest, TheHallFireworksShowOnlyWhileTheyBurst) {
+    CPackBuilder builder;
+    for (int f = 1; f <= 3; ++f) {
+        AddMapObject(builder, "CommunityHall\\", "yanhua" + std::to_string(f));
+    }
+    const std::string hallArchive = "Datas\\Scene\\ScnCommunityHall\\";
+    ASSERT_TRUE(builder.AddFile(hallArchive + "scene.msh", EncodeSquareMesh(), EntryStore::Plain));
+    ASSERT_TRUE(builder.AddFile(hallArchive + "scene.hrc", EncodeHrc({HrcBoneRecord{"Root"}}),
+                                EntryStore::Plain));
+    BuildAndStart(builder);
+    CStageScene hall(49);
+    ASSERT_NE(hall.GetSceneModel(), nullptr);
+    const auto  shown = [&hall](size_t object) {
+        const CModelNode* const node = hall.GetMapObject(object);
+        return node != nullptr && node->GetParent() == hall.GetSceneModel();
+    };
+    for (size_t object = 29; object <= 31; ++object) {
+        ASSERT_NE(hall.GetMapObject(object), nullptr);
+        EXPECT_FALSE(shown(object)) << object << " is not in the sky at load";
+    }
+    StageRoutineState& state = GetStageRoutineState();
+    std::fill(std::begin(state.fireworks49), std::end(state.fireworks49), 0u);
+    state.stamp49[1] = 0;
+    // Each firework bursts for its frames, then rests: 11 of 31, 13 of 46, 12 of 52 steps.
+    struct Step {
+        int  update;
+        bool first, second, third;
+    };
+    const Step steps[] = {{1, true, true, true},     {11, true, true, true},
+                          {12, false, true, true},   {13, false, true, false},
+                          {14, false, false, false}, {31, false, false, false},
+                          {32, true, false, false},  {43, false, false, false},
+                          {47, false, true, false},  {53, false, true, true}};
+    int update = 0;
+    for (const Step& step : steps) {
+        for (; update < step.update; ++update) {
+            m_clock.Advance(100);
+            hall.Update();
+        }
+        SCOPED_TRACE(step.update);
+        EXPECT_EQ(shown(29), step.first);
+        EXPECT_EQ(shown(30), step.second);
+        EXPECT_EQ(shown(31), step.third);
+    }
+}
+
 TEST_F(StageSceneTest, RoutineCountersSurviveReloads) {
     StageRoutineState& state = GetStageRoutineState();
     uint32_t           frame = 0;
