@@ -161,6 +161,19 @@ TEST_F(StageSceneTest, TheContentTableKeepsItsNodeOrder) {
     EXPECT_FALSE(hall.objects[26].unlinked);
     EXPECT_EQ(hall.lists[2].names.size(), 22u);
     EXPECT_EQ(hall.lists[6].names.size(), 16u);
+    const StageContents lamps = StageContentsOf(6);
+    const struct {
+        size_t object;
+        float  x, y, z;
+    } lampRows[] = {{0, -196.852f, 87.769f, 117.997f},
+                    {1, -194.231f, 89.174f, 123.617f},
+                    {56, -182.939f, 121.997f, 167.559f}};
+    for (const auto& row : lampRows) {
+        SCOPED_TRACE(row.object);
+        EXPECT_FLOAT_EQ(lamps.objects[row.object].x, row.x);
+        EXPECT_FLOAT_EQ(lamps.objects[row.object].y, row.y);
+        EXPECT_FLOAT_EQ(lamps.objects[row.object].z, row.z);
+    }
     const StageContents scene4 = StageContentsOf(4);
     EXPECT_EQ(scene4.lists[0].names.front(), "b001.dds");
     EXPECT_EQ(scene4.lists[0].names.back(), "b032.dds");
