@@ -285,16 +285,19 @@ const std::map<int32_t, StageContents>& ContentTable() {
     return table;
 }
 
-// Scene 6's lamp rows: two arcs of lamps over the stage, the big row of 56 and the small of 16.
+// Scene 6's lamp rows: the big row of 56 climbs back up both sides of the stage, the left ramp
+// from the front and the right one down to it; the small row of 16 arcs over the back.
 void AddLampRows(StageContents* contents) {
     for (int i = 0; i < 72; ++i) {
         MapObjectDef lamp;
         lamp.stem = "deng";
         lamp.mesh = "deng.msh";
         if (i < 56) {
-            lamp.x = -196.852f + 7.1f * static_cast<float>(i);
-            lamp.y = 87.769f + 1.405f * static_cast<float>(i < 28 ? i : 55 - i);
-            lamp.z = 117.997f + 5.62f * static_cast<float>(i < 28 ? i : 55 - i);
+            const int   up   = i < 28 ? i : 55 - i;
+            const float side = i < 28 ? 1.0f : -1.0f;
+            lamp.x           = side * (-196.852f + 2.621f * static_cast<float>(up));
+            lamp.y           = 87.769f + 1.405f * static_cast<float>(up);
+            lamp.z           = 117.997f + 5.62f * static_cast<float>(up);
         } else {
             const int j = i - 56;
             lamp.x      = -182.939f + 24.0f * static_cast<float>(j);

@@ -244,6 +244,13 @@ void CStageScene::DetachMapObject(size_t index) {
     }
 }
 
+void CStageScene::AttachMapObject(size_t index) {
+    CModelNode* const node = GetMapObject(index);
+    if (node != nullptr && m_sceneModel != nullptr && node->GetParent() != m_sceneModel) {
+        m_sceneModel->AddChild(node);
+    }
+}
+
 void CStageScene::Update() {
     if (m_stageObject) {
         m_stageObject->Update();

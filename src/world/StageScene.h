@@ -150,6 +150,7 @@ public:
     // Texture of map object `index` through its mesh instance; nothing for a missing object.
     void SetMapObjectTexture(size_t index, uint32_t texture);
     void DetachMapObject(size_t index);  // unlinks it from the scene model; it stays owned
+    void AttachMapObject(size_t index);  // links it under the scene model unless it is there
 
     // Community hall fields, shared with the hall state.
     int32_t                 m_currentArea = -1;

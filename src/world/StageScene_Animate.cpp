@@ -702,9 +702,13 @@ struct StageRoutines {
             constexpr uint32_t CYCLE[3] = {31, 46, 52};
             for (size_t i = 0; i < 3; ++i) {
                 uint32_t& counter = s.fireworks49[i];
+                // A firework is in the sky only while it bursts; it rests unlinked.
                 if (counter < SHOWN[i]) {
                     uint32_t step = counter;
+                    scene.AttachMapObject(29 + i);
                     TexStep(scene, 29 + i, 5 + i, step, ListSize(scene, 5 + i));
+                } else {
+                    scene.DetachMapObject(29 + i);
                 }
                 counter = (counter + 1) % CYCLE[i];
             }

@@ -161,6 +161,19 @@ TEST_F(StageSceneTest, TheContentTableKeepsItsNodeOrder) {
     EXPECT_FALSE(hall.objects[26].unlinked);
     EXPECT_EQ(hall.lists[2].names.size(), 22u);
     EXPECT_EQ(hall.lists[6].names.size(), 16u);
+    const StageContents lamps = StageContentsOf(6);
+    const struct {
+        size_t object;
+        float  x, y, z;
+    } lampRows[] = {{0, -196.852f, 87.769f, 117.997f},
+                    {1, -194.231f, 89.174f, 123.617f},
+                    {56, -182.939f, 121.997f, 167.559f}};
+    for (const auto& row : lampRows) {
+        SCOPED_TRACE(row.object);
+        EXPECT_FLOAT_EQ(lamps.objects[row.object].x, row.x);
+        EXPECT_FLOAT_EQ(lamps.objects[row.object].y, row.y);
+        EXPECT_FLOAT_EQ(lamps.objects[row.object].z, row.z);
+    }
     const StageContents scene4 = StageContentsOf(4);
     EXPECT_EQ(scene4.lists[0].names.front(), "b001.dds");
     EXPECT_EQ(scene4.lists[0].names.back(), "b032.dds");
@@ -269,6 +282,52 @@ TEST_F(StageSceneTest, TheHallBuildingsFadeUnderTheMouse) {
     hall.Update();
     hall.Update();
     EXPECT_EQ(hall.m_walkStep, 5);
+}
+
+TEST_F(StageSceneTest, TheHallFireworksShowOnlyWhileTheyBurst) {
+    CPackBuilder builder;
+    for (int f = 1; f <= 3; ++f) {
+        AddMapObject(builder, "CommunityHall\\", "yanhua" + std::to_string(f));
+    }
+    const std::string hallArchive = "Datas\\Scene\\ScnCommunityHall\\";
+    ASSERT_TRUE(builder.AddFile(hallArchive + "scene.msh", EncodeSquareMesh(), EntryStore::Plain));
+    ASSERT_TRUE(builder.AddFile(hallArchive + "scene.hrc", EncodeHrc({HrcBoneRecord{"Root"}}),
+                                EntryStore::Plain));
+    BuildAndStart(builder);
+    CStageScene hall(49);
+    ASSERT_NE(hall.GetSceneModel(), nullptr);
+    const auto  shown = [&hall](size_t object) {
+        const CModelNode* const node = hall.GetMapObject(object);
+        return node != nullptr && node->GetParent() == hall.GetSceneModel();
+    };
+    for (size_t object = 29; object <= 31; ++object) {
+        ASSERT_NE(hall.GetMapObject(object), nullptr);
+        EXPECT_FALSE(shown(object)) << object << " is not in the sky at load";
+    }
+    StageRoutineState& state = GetStageRoutineState();
+    std::fill(std::begin(state.fireworks49), std::end(state.fireworks49), 0u);
+    state.stamp49[1] = 0;
+    // Each firework bursts for its frames, then rests: 11 of 31, 13 of 46, 12 of 52 steps.
+    struct Step {
+        int  update;
+        bool first, second, third;
+    };
+    const Step steps[] = {{1, true, true, true},     {11, true, true, true},
+                          {12, false, true, true},   {13, false, true, false},
+                          {14, false, false, false}, {31, false, false, false},
+                          {32, true, false, false},  {43, false, false, false},
+                          {47, false, true, false},  {53, false, true, true}};
+    int update = 0;
+    for (const Step& step : steps) {
+        for (; update < step.update; ++update) {
+            m_clock.Advance(100);
+            hall.Update();
+        }
+        SCOPED_TRACE(step.update);
+        EXPECT_EQ(shown(29), step.first);
+        EXPECT_EQ(shown(30), step.second);
+        EXPECT_EQ(shown(31), step.third);
+    }
 }
 
 TEST_F(StageSceneTest, RoutineCountersSurviveReloads) {
