@@ -2,7 +2,8 @@
 // server selection asks whether to keep it on (yes), and in the hall a storage expansion, which
 // spends M money, waits for the password. The walk types a wrong one first, answers the box
 // that says so, then types the right one in the fresh dialog; the server hears the expansion
-// once, after the right password, and the password never reaches the client's log.
+// once, after the right password, and the password never reaches the client's log. A second
+// walk answers "关闭": the right password switches it off, and the channel entry says so.
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,84 @@ TEST_F(SecurityWalk, AGuardedRequestWaitsForThePasswordTypedInTheDialog) {
     EXPECT_EQ(Count(out, "storage expansion 200"), 1u) << out;
     EXPECT_EQ(log.find(SECURITY_PASSWORD), std::string::npos);
     EXPECT_EQ(out.find(SECURITY_PASSWORD), std::string::npos);
+}
+
+TEST_F(SecurityWalk, ClosingItAtTheLoginQuestionSwitchesItOffForTheLogin) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "0"},
+                                         {"notices", "0"},
+                                         {"security_password", SECURITY_PASSWORD}}, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Login, Typed, Asked, Dialog, Typing, OffBox, Selection, Entering, Done };
+    CLoginTyping typing;
+    Step         step   = Step::Login;
+    int          inStep = 0;
+    const auto   next   = [&](Step to) { step = to; inStep = 0; };
+
+    const WalkRun run = RunWalk(server, WALK_LIMIT, [&](int settled) {
+        ++inStep;
+        CSecurityPasswordDlg* const dialog = g_pMrvUIMgr->GetSecurityPasswordDlg();
+        switch (step) {
+            case Step::Login:
+                if (Running(STATE_LOGIN) && settled > 2) {
+                    next(Step::Typed);
+                }
+                break;
+            case Step::Typed:
+                if (typing.Step()) {
+                    next(Step::Asked);
+                }
+                break;
+            case Step::Asked:
+                CloseSelectionHelp();
+                if (OpenBox("是否需要开启") != nullptr) {
+                    ClickControl("Dialog-Close1");  // "关闭"
+                    next(Step::Dialog);
+                }
+                break;
+            case Step::Dialog:
+                if (dialog != nullptr && dialog->IsCreated() && inStep > 2) {
+                    ClickControl(CSecurityPasswordDlg::PASSWORD_NAME);
+                    next(Step::Typing);
+                }
+                break;
+            case Step::Typing:
+                if (inStep == 1) {
+                    PushText(SECURITY_PASSWORD);
+                } else if (inStep == 2) {
+                    ClickControl(CSecurityPasswordDlg::OK_NAME);
+                    next(Step::OffBox);
+                }
+                break;
+            case Step::OffBox:
+                if (OpenBox("安全密码已关闭") != nullptr) {
+                    ClickControl("Dialog-Close");
+                    next(Step::Selection);
+                } else if (OpenBox("密码正确") != nullptr) {
+                    ClickControl("Dialog-Close");
+                }
+                break;
+            case Step::Selection:
+                if (g_pMrvUIMgr->GetMessageBox() == nullptr && SelectionReady(settled)) {
+                    PushClick(ENTER_ROOM);
+                    next(Step::Entering);
+                }
+                break;
+            case Step::Entering:
+                if (server.GetOutput().find("security password off for this login") !=
+                    std::string::npos) {
+                    next(Step::Done);
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_EQ(Count(out, "security password on for this login"), 0u) << out;
 }
 
 }  // namespace
