@@ -5,6 +5,7 @@
 #include "dialog/ChatListView.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
+#include "dialog/ExpressionPicker.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
     }
     g_pChatSysMgr->Attach(binding);
     m_attached = true;
+    BindChatExpressionButton({"expression1", "expression"});
 }
 
 void CRoomChatLink::Unbind() {
