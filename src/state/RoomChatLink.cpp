@@ -60,6 +60,13 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
         if (Ctl2D::CCtlEventSink* const speaker =
                 CDialogBase::UI()->FindControl(layout.loudspeaker)) {
             m_loudspeaker = std::make_unique<CChatButtonView>(*speaker);
+            // The edit's text goes out by the equipped loudspeaker.
+            speaker->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [attached](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                    if (code == Ctl2D::CTL_CODE_CLICK && attached()) {
+                        g_pChatSysMgr->OnLoudspeakerButton();
+                    }
+                }));
         }
     }
     // The three mode buttons stand side by side as tabs: each shows its list. They are not the

@@ -26,7 +26,7 @@ public:
         ChatScreen  screen      = ChatScreen::Room;
         const char* lineList    = "AllChatList";
         ListRole    role        = ListRole::Main;
-        const char* loudspeaker = nullptr;  // its tooltip counts the loudspeakers; null none
+        const char* loudspeaker = nullptr;  // sends by loudspeaker, its tooltip counts them; null none
         const char* recordList  = nullptr;  // a list that keeps the channel's lines too; null none
     };
     static constexpr size_t TABS = 3;  // "chatmode", "friendchatmode", "Familychatmode"

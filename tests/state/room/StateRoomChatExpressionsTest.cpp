@@ -1,6 +1,7 @@
-// The waiting room's expression button opens the chat's expression picker: a keyword picked
-// with an empty edit goes out as a room line, with text it joins the edit; the monkey and
-// ZazarEradu sets the player owns have their own tabs and go out as their emotes.
+// The waiting room's chat buttons. The expression button opens the chat's expression picker: a
+// keyword picked with an empty edit goes out as a room line, with text it joins the edit; the
+// monkey and ZazarEradu sets the player owns have their own tabs and go out as their emotes. The
+// loudspeaker button sends the edit's text by the equipped loudspeaker.
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,25 @@ TEST_F(StateRoomChatExpressions, OwnedSetsHaveTheirTabsAndSendTheirEmotes) {
     Click("BtZazarEraduExpSel_4");
     EXPECT_EQ(SentBodies(MSG_ZAZAR_ERADU_EXPRESSION), (std::vector<std::vector<uint8_t>>{{4}}));
     EXPECT_TRUE(SentBodies(MSG_CHAT_ROOM).empty());
+}
+
+TEST_F(StateRoomChatExpressions, TheLoudspeakerButtonSendsTheTextByTheEquippedLoudspeaker) {
+    CPlayerInfo& local = *m_players.GetLocalPlayer();
+    Enter();
+    Type("ChatEdit", "hi");
+    Click("LoudSpeaker");
+    EXPECT_NE(BoxText().find("您没有装备喇叭道具"), std::string::npos) << BoxText();
+    EXPECT_TRUE(SentBodies(MSG_SMALL_LOUDSPEAKER).empty());
+    m_ui.CloseMessageBox();
+
+    local.useSlots[3].code  = 100000;  // the small loudspeaker
+    local.smallSpeakerCount = 2;
+    Click("LoudSpeaker");
+    const std::vector<std::vector<uint8_t>> sent = SentBodies(MSG_SMALL_LOUDSPEAKER);
+    ASSERT_EQ(sent.size(), 1u);
+    // The default pen 100069, the text, 0.
+    EXPECT_EQ(sent[0], (std::vector<uint8_t>{0xE5, 0x86, 0x01, 0x00, 'h', 'i', 0, 0, 0, 0, 0}));
+    EXPECT_EQ(EditText(), "");
 }
 
 }  // namespace
