@@ -16,9 +16,11 @@
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
 
-Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* layout,
-                                        std::unique_ptr<CExpressionPanel>& panel,
-                                        const std::function<void(int)>& onPick) {
+namespace {
+
+// The pop menu of `layout` (in "Datas\\UI.bin") and its window "expression"; null, logged, when
+// either is missing.
+Ctl2D::CCtlStatic* MakePickerMenu(const char* layout) {
     if (CDialogBase::UI() == nullptr) {
         return nullptr;
     }
@@ -33,6 +35,17 @@ Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* la
         dynamic_cast<Ctl2D::CCtlStatic*>(CDialogBase::UI()->FindControl("expression"));
     if (window == nullptr) {
         MRV_LOG_WARNING("%s has no expression window", layout);
+    }
+    return window;
+}
+
+}  // namespace
+
+Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* layout,
+                                        std::unique_ptr<CExpressionPanel>& panel,
+                                        const std::function<void(int)>& onPick) {
+    auto* const window = MakePickerMenu(layout);
+    if (window == nullptr) {
         return nullptr;
     }
     if (panel == nullptr) {
@@ -99,8 +112,6 @@ void ShowExpressionPage(const CExpressionPanel* panel) {
 // --- the chat's picker ---------------------------------------------------------------------
 
 namespace {
-
-constexpr const char* CHAT_EXPR_WINDOW = "expression";
 
 Ctl2D::CCtlEventSink* ChatFind(const std::string& name) {
     return CDialogBase::UI()->FindControl(name);
@@ -218,16 +229,8 @@ Ctl2D::CCtlStatic* OpenChatExpressionPicker() {
         MRV_LOG_WARNING("state %d has no chat pop menu", state);
         return nullptr;
     }
-    try {
-        SetCurrentPack("Datas\\UI.bin");
-        CDialogBase::UI()->CreatePopMenu(layout);
-    } catch (const CMrvException& e) {
-        MRV_LOG_WARNING("the chat pop menu %s did not load: %s", layout, e.what());
-        return nullptr;
-    }
-    auto* const window = dynamic_cast<Ctl2D::CCtlStatic*>(ChatFind(CHAT_EXPR_WINDOW));
+    auto* const window = MakePickerMenu(layout);
     if (window == nullptr) {
-        MRV_LOG_WARNING("%s has no expression window", layout);
         return nullptr;
     }
     CExpressionPanel* const panel = g_pChatSysMgr->NewExpressionPanel();

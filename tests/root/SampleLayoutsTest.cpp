@@ -96,6 +96,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // Each piece of furniture's styles share its place, one shown; the three right panels too.
     {"FamilyRoom\\FamilyRoom.xml", Rest::ScreensWalk},
     {"FamilyRoom\\FamilyRoomPopMenu.xml", Rest::NotYet},  // the chat's expression picker: its page and set panels share one place, one shown by code
+    {"GamePlay\\ChatSysMgr\\RoomPopMenu.xml", Rest::NotYet},  // the chat's expression picker: its page panels share one place, one shown by code
+    {"GamePlay_KX\\ChatSysMgr\\RoomPopMenu.xml", Rest::NotYet},  // the chat's expression picker: its page panels share one place, one shown by code
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     // The check or its notice, one at a time.
     {"FangGuaJiDlg\\FangGuaJiDlg.xml", Rest::NotYet},
