@@ -108,6 +108,13 @@ public:
         }
     }
     void Detach();
+    // Detach keeps the mode buttons for the sending rules; a screen whose buttons go with it
+    // lets go of them too.
+    void ForgetModeButtons() {
+        m_bound.modeAll    = nullptr;
+        m_bound.modeFriend = nullptr;
+        m_bound.modeFamily = nullptr;
+    }
     void Update();                 // every frame while attached
     void OnHistoryKey(int scanCode);
     void OnEnterPressed();         // Enter in the chat edit

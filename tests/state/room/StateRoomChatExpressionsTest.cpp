@@ -1,7 +1,8 @@
 // The waiting room's chat buttons. The expression button opens the chat's expression picker: a
 // keyword picked with an empty edit goes out as a room line, with text it joins the edit; the
 // monkey and ZazarEradu sets the player owns have their own tabs and go out as their emotes. The
-// loudspeaker button sends the edit's text by the equipped loudspeaker.
+// loudspeaker button sends the edit's text by the equipped loudspeaker, and the chosen list tab
+// is the chat mode.
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,29 @@ TEST_F(StateRoomChatExpressions, TheLoudspeakerButtonSendsTheTextByTheEquippedLo
     // The default pen 100069, the text, 0.
     EXPECT_EQ(sent[0], (std::vector<uint8_t>{0xE5, 0x86, 0x01, 0x00, 'h', 'i', 0, 0, 0, 0, 0}));
     EXPECT_EQ(EditText(), "");
+}
+
+// Under the friends' tab a line goes to the player and each friend (flag 1); under the family's
+// tab to the family; under the room's tab to the room.
+TEST_F(StateRoomChatExpressions, TheChosenListTabIsTheChatMode) {
+    CPlayerInfo& local = *m_players.GetLocalPlayer();
+    SetText(local.familyName, "fam");
+    local.hasFamily = 1;
+    Enter();
+    const struct {
+        const char* tab;
+        uint16_t    id;
+    } cases[] = {{"friendchatmode", MSG_WHISPER}, {"Familychatmode", MSG_FAMILY_CHAT},
+                 {"chatmode", MSG_CHAT_ROOM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        Click(c.tab);
+        m_net->sent.clear();
+        m_now += 5000;  // past the flood check
+        Type("ChatEdit", c.tab);
+        Click("ChatSendButton");
+        EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{c.id});
+    }
 }
 
 }  // namespace
