@@ -3,20 +3,24 @@
 #include <string>
 #include <string_view>
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlPopMenu.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
 #include "gamedata/chat/ChatExprParser.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/chat/ExpressionPanel.h"
 #include "platform/Delegate.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
 
-Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* layout,
-                                        std::unique_ptr<CExpressionPanel>& panel,
-                                        const std::function<void(int)>& onPick) {
+namespace {
+
+// The pop menu of `layout` (in "Datas\\UI.bin") and its window "expression"; null, logged, when
+// either is missing.
+Ctl2D::CCtlStatic* MakePickerMenu(const char* layout) {
     if (CDialogBase::UI() == nullptr) {
         return nullptr;
     }
@@ -31,6 +35,17 @@ Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* la
         dynamic_cast<Ctl2D::CCtlStatic*>(CDialogBase::UI()->FindControl("expression"));
     if (window == nullptr) {
         MRV_LOG_WARNING("%s has no expression window", layout);
+    }
+    return window;
+}
+
+}  // namespace
+
+Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* layout,
+                                        std::unique_ptr<CExpressionPanel>& panel,
+                                        const std::function<void(int)>& onPick) {
+    auto* const window = MakePickerMenu(layout);
+    if (window == nullptr) {
         return nullptr;
     }
     if (panel == nullptr) {
@@ -91,5 +106,196 @@ void ShowExpressionPage(const CExpressionPanel* panel) {
             dynamic_cast<Ctl2D::CCtlLabel*>(CDialogBase::UI()->FindControl("ExprPage"))) {
         page->SetText(std::to_string(panel->GetPage() + 1) + "/" +
                       std::to_string(panel->GetTotalPages()));
+    }
+}
+
+// --- the chat's picker ---------------------------------------------------------------------
+
+namespace {
+
+Ctl2D::CCtlEventSink* ChatFind(const std::string& name) {
+    return CDialogBase::UI()->FindControl(name);
+}
+
+void ShowChatControl(const std::string& name, bool shown) {
+    if (Ctl2D::CCtlEventSink* const control = ChatFind(name)) {
+        control->Show(shown);
+        control->Enable(shown);
+    }
+}
+
+void SetChatLabel(const std::string& name, const std::string& text) {
+    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(ChatFind(name))) {
+        label->SetText(text);
+    }
+}
+
+// A button of the shown set: its keyword as its tip and, without the slash, as its text.
+void ShowChatExprButton(const std::string& name, const std::string& keyword) {
+    ShowChatControl(name, true);
+    if (Ctl2D::CCtlEventSink* const button = ChatFind(name)) {
+        button->SetTipText(keyword);
+    }
+    SetChatLabel(name, keyword.size() > 1 ? keyword.substr(1) : keyword);
+}
+
+void SetChatTab(const char* name, bool shown, bool checked) {
+    auto* const tab = dynamic_cast<Ctl2D::CCtl3StateButton*>(ChatFind(name));
+    if (tab != nullptr) {
+        tab->Show(shown);
+        tab->Enable(shown);
+        tab->SetChecked(checked);
+    }
+}
+
+void ShowChatExpressionPanel(const CExpressionPanel& panel, int32_t stateId) {
+    const ExprTab tab  = panel.GetTab();
+    const int     page = panel.GetPage();
+    if (stateId == 6 || stateId == 26) {
+        SetChatTab("NormalExp", true, tab == ExprTab::Normal);
+        SetChatTab("MonkeyExp", panel.IsMonkeyTabShown(), tab == ExprTab::Monkey);
+        SetChatTab("ZazarEraduExp", panel.IsZazarEraduTabShown(), tab == ExprTab::ZazarEradu);
+    }
+    for (int b = 0; b < CExpressionPanel::NORMAL_BUTTONS; ++b) {
+        const std::string name = "BtExpSel_" + std::to_string(b);
+        if (tab == ExprTab::Normal) {
+            ShowChatExprButton(name, panel.GetButtonTooltip(b));
+        } else {
+            ShowChatControl(name, false);
+        }
+    }
+    for (int b = 0; b < CExpressionPanel::SET_BUTTONS; ++b) {
+        const std::string monkey = "BtMonkeyExpSel_" + std::to_string(b);
+        const std::string zazar  = "BtZazarEraduExpSel_" + std::to_string(b);
+        ShowChatControl(monkey, false);
+        ShowChatControl(zazar, false);
+        if (tab == ExprTab::Monkey) {
+            ShowChatExprButton(monkey, panel.GetButtonTooltip(b));
+        } else if (tab == ExprTab::ZazarEradu) {
+            ShowChatExprButton(zazar, panel.GetButtonTooltip(b));
+        }
+    }
+    for (int bg = 0; bg < CExpressionPanel::NORMAL_PAGES; ++bg) {
+        ShowChatControl("ExpBg" + std::to_string(bg), tab == ExprTab::Normal && bg == page);
+    }
+    const std::vector<int32_t>& sets = panel.GetOwnedMonkeySets();
+    for (int32_t set = 0; set < 4; ++set) {
+        const bool shown = tab == ExprTab::Monkey && static_cast<size_t>(page) < sets.size() &&
+                           sets[static_cast<size_t>(page)] == set;
+        ShowChatControl("MonkeyExpBg" + std::to_string(set), shown);
+    }
+    ShowChatControl("ZazarEraduExpBg", tab == ExprTab::ZazarEradu);
+    SetChatLabel("CurrentPage", std::to_string(page + 1));
+    SetChatLabel("TotalPage", std::to_string(panel.GetTotalPages()));
+}
+
+}  // namespace
+
+const char* ChatPopMenuLayout(int32_t stateId) {
+    switch (stateId) {
+        case 3:
+        case 16:
+            return "StateCommunityHall\\LobbyPopMenu.xml";
+        case 4:
+            return "MatchLobby\\MatchLobbyPopMenu.xml";
+        case 5:
+            return "MatchLobbyStage\\MatchLobbyPopMenu.xml";
+        case 6:
+        case 7:
+        case 8:
+            return "Room\\RoomPopMenu.xml";
+        case 10:
+        case 11:
+        case 12:
+            return "GamePlay\\ChatSysMgr\\RoomPopMenu.xml";
+        case 13:
+            return "GamePlay_KX\\ChatSysMgr\\RoomPopMenu.xml";
+        case 24:
+            return "FamilyRoom\\FamilyRoomPopMenu.xml";
+        case 26:
+            return "My3dHouse\\CohabitHousePopMenu.xml";
+        default:
+            return nullptr;
+    }
+}
+
+Ctl2D::CCtlStatic* OpenChatExpressionPicker() {
+    if (CDialogBase::UI() == nullptr || g_pChatSysMgr == nullptr || !g_pChatSysMgr->IsAttached()) {
+        return nullptr;
+    }
+    const int32_t     state  = g_pChatSysMgr->GetStateId();
+    const char* const layout = ChatPopMenuLayout(state);
+    if (layout == nullptr) {
+        MRV_LOG_WARNING("state %d has no chat pop menu", state);
+        return nullptr;
+    }
+    auto* const window = MakePickerMenu(layout);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    CExpressionPanel* const panel = g_pChatSysMgr->NewExpressionPanel();
+    // A press reaches the panel only while it is still the manager's.
+    const auto bind = [panel, window, state](const std::string& name, bool keepOpen,
+                                             std::function<void(CExpressionPanel&)> action) {
+        Ctl2D::CCtlEventSink* const control = ChatFind(name);
+        if (control == nullptr) {
+            return;
+        }
+        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [panel, window, state, keepOpen, action](int32_t code, Ctl2D::CCtlEventSink*,
+                                                     uint32_t) {
+                if (code != Ctl2D::CTL_CODE_CLICK || g_pChatSysMgr == nullptr ||
+                    g_pChatSysMgr->GetExpressionPanel() != panel) {
+                    return;
+                }
+                if (auto* const popup = dynamic_cast<Ctl2D::CCtlPopMenu*>(window);
+                    keepOpen && popup != nullptr) {
+                    popup->KeepOpenOnce();  // turning a page or a tab is not a pick
+                }
+                action(*panel);
+                if (keepOpen) {
+                    ShowChatExpressionPanel(*panel, state);
+                }
+            }));
+    };
+    for (int b = 0; b < CExpressionPanel::NORMAL_BUTTONS; ++b) {
+        bind("BtExpSel_" + std::to_string(b), false,
+             [b](CExpressionPanel& shown) { shown.OnNormalButton(b); });
+    }
+    for (int b = 0; b < CExpressionPanel::SET_BUTTONS; ++b) {
+        for (const char* set : {"BtMonkeyExpSel_", "BtZazarEraduExpSel_"}) {
+            bind(set + std::to_string(b), false,
+                 [b](CExpressionPanel& shown) { shown.OnSetButton(b); });
+        }
+    }
+    bind("preexp", true, [](CExpressionPanel& shown) { shown.PrevPage(); });
+    bind("nextexp", true, [](CExpressionPanel& shown) { shown.NextPage(); });
+    if (state == 6 || state == 26) {
+        bind("NormalExp", true, [](CExpressionPanel& shown) { shown.OnTabClick(ExprTab::Normal); });
+        bind("MonkeyExp", true, [](CExpressionPanel& shown) { shown.OnTabClick(ExprTab::Monkey); });
+        bind("ZazarEraduExp", true,
+             [](CExpressionPanel& shown) { shown.OnTabClick(ExprTab::ZazarEradu); });
+    }
+    window->MoveToCursor();
+    window->Show(true);
+    window->Enable(true);
+    ShowChatExpressionPanel(*panel, state);
+    return window;
+}
+
+void BindChatExpressionButton(std::initializer_list<const char*> names) {
+    if (CDialogBase::UI() == nullptr) {
+        return;
+    }
+    for (const char* name : names) {
+        if (Ctl2D::CCtlEventSink* const button = ChatFind(name)) {
+            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                    if (code == Ctl2D::CTL_CODE_CLICK) {
+                        OpenChatExpressionPicker();
+                    }
+                }));
+            return;
+        }
     }
 }

@@ -5,7 +5,9 @@
 // "ExprNext", over the dialog's own expression panel. The pop menu's controls are made again
 // with each opening; the panel, and so its page, lasts as long as the dialog keeps it.
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class CDialogBase;
@@ -23,3 +25,13 @@ Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* la
                                         const std::function<void(int)>& onPick);
 // The keyword buttons and the page label of the panel's current page.
 void ShowExpressionPage(const CExpressionPanel* panel);
+
+// The chat's pop menu of a screen ("Datas\UI.bin"), by state id; null where a screen has none.
+const char* ChatPopMenuLayout(int32_t stateId);
+// Makes the chat's pop menu for the current screen and a new expression panel of the chat
+// manager on its window "expression" (its normal pages and, in the room, the monkey and
+// ZazarEradu tabs), and shows it at the cursor on its current page. Null, logged, without an
+// attached chat, a layout or the window.
+Ctl2D::CCtlStatic* OpenChatExpressionPicker();
+// The screen's expression button (the first of `names` found) opens the chat's picker.
+void BindChatExpressionButton(std::initializer_list<const char*> names);

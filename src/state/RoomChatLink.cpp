@@ -1,15 +1,37 @@
 #include "state/RoomChatLink.h"
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlTextList.h"
 #include "dialog/ChatListView.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
+#include "dialog/ExpressionPicker.h"
 
 namespace {
 
 constexpr const char* ROOM_CHAT_TABS[CRoomChatLink::TABS] = {"chatmode", "friendchatmode",
                                                              "Familychatmode"};
+
+// A list tab as the chat manager's mode button: "shown" is the chosen tab, so a line typed while
+// the friends' or the family's tab is chosen goes out in that mode.
+class CChatModeTab final : public IChatButton {
+public:
+    explicit CChatModeTab(Ctl2D::CCtlEventSink& tab) : m_tab(tab) {}
+
+    void Show(bool chosen) override {
+        m_chosen = chosen;
+        if (auto* const check = dynamic_cast<Ctl2D::CCtl3StateButton*>(&m_tab)) {
+            check->SetChecked(chosen);
+        }
+    }
+    bool IsShown() const override { return m_chosen; }
+    void SetTooltip(std::string_view) override {}
+
+private:
+    Ctl2D::CCtlEventSink& m_tab;
+    bool                  m_chosen = false;
+};
 
 std::unique_ptr<IChatList> FindChatList(const char* name) {
     auto* const control = CDialogBase::UI()->FindControlAs<Ctl2D::CCtlTextList>(name);
@@ -59,12 +81,20 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
         if (Ctl2D::CCtlEventSink* const speaker =
                 CDialogBase::UI()->FindControl(layout.loudspeaker)) {
             m_loudspeaker = std::make_unique<CChatButtonView>(*speaker);
+            // The edit's text goes out by the equipped loudspeaker.
+            speaker->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [attached](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                    if (code == Ctl2D::CTL_CODE_CLICK && attached()) {
+                        g_pChatSysMgr->OnLoudspeakerButton();
+                    }
+                }));
         }
     }
-    // The three mode buttons stand side by side as tabs: each shows its list. They are not the
-    // manager's mode buttons, which take a shown friend or family button for that mode.
+    // The three mode buttons stand side by side as tabs: each shows its list and, chosen, is the
+    // manager's chat mode.
     for (size_t i = 0; i < TABS; ++i) {
         if (Ctl2D::CCtlEventSink* const tab = CDialogBase::UI()->FindControl(ROOM_CHAT_TABS[i])) {
+            m_modes[i] = std::make_unique<CChatModeTab>(*tab);
             tab->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [alive, i](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
                     if (const auto link = alive.lock();
@@ -83,6 +113,9 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
     binding.friendList  = m_friends.get();
     binding.familyList  = m_family.get();
     binding.loudspeaker = m_loudspeaker.get();
+    binding.modeAll     = m_modes[0].get();
+    binding.modeFriend  = m_modes[1].get();
+    binding.modeFamily  = m_modes[2].get();
     binding.avatars     = figures;
     if (layout.role == ListRole::Main) {
         binding.mainList = m_lines.get();
@@ -92,13 +125,18 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
     }
     g_pChatSysMgr->Attach(binding);
     m_attached = true;
+    BindChatExpressionButton({"expression1", "expression"});
 }
 
 void CRoomChatLink::Unbind() {
     if (m_attached && g_pChatSysMgr != nullptr) {
         g_pChatSysMgr->Detach();
+        g_pChatSysMgr->ForgetModeButtons();  // the tabs go with this screen
     }
     m_attached = false;
+    for (std::unique_ptr<IChatButton>& mode : m_modes) {
+        mode.reset();
+    }
     m_lines.reset();
     m_record.reset();
     m_friends.reset();
@@ -124,6 +162,9 @@ void CRoomChatLink::ShowTab(size_t tab) {
     for (size_t i = 0; i < lists.size(); ++i) {
         if (lists[i] != nullptr) {
             lists[i]->Show(i == tab);
+        }
+        if (m_modes[i] != nullptr) {
+            m_modes[i]->Show(i == tab);
         }
     }
 }

@@ -3,7 +3,9 @@
 // The chat row of a waiting room (the normal room and the match rooms) or of the hall's lobby
 // page bound to the chat manager: the screen's line list, the friend and family lists, the chat
 // edit, the send button, the three list tabs and the seats' figures. Enter in the edit and the
-// send button send the typed line; each tab shows its own list.
+// send button send the typed line; each tab shows its own list, and the chosen tab is the chat
+// mode: a line typed under the friends' tab goes to every friend, under the family's tab to the
+// family.
 //
 // The one rule: the controls' delegates hold only a weak handle of the link, so a press that
 // comes after the room let go of its chat does nothing, and the manager is detached before the
@@ -26,7 +28,7 @@ public:
         ChatScreen  screen      = ChatScreen::Room;
         const char* lineList    = "AllChatList";
         ListRole    role        = ListRole::Main;
-        const char* loudspeaker = nullptr;  // its tooltip counts the loudspeakers; null none
+        const char* loudspeaker = nullptr;  // sends by loudspeaker, its tooltip counts them; null none
         const char* recordList  = nullptr;  // a list that keeps the channel's lines too; null none
     };
     static constexpr size_t TABS = 3;  // "chatmode", "friendchatmode", "Familychatmode"
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<IChatList>            m_family;
     std::unique_ptr<IChatEdit>            m_edit;
     std::unique_ptr<IChatButton>          m_loudspeaker;
+    std::array<std::unique_ptr<IChatButton>, TABS> m_modes;  // the tabs as the chat's modes
     bool                                  m_attached = false;
     std::shared_ptr<CRoomChatLink* const> m_alive;
 };

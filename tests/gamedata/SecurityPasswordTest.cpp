@@ -153,7 +153,8 @@ TEST_F(SecurityPasswordTest, AFollowUpGoesOnlyAfterItsUnitWasReleasedAndAsksNoth
     EXPECT_EQ(links.sent.size(), 4u);
 }
 
-TEST_F(SecurityPasswordTest, LoginQuestionAndSwitchingOff) {
+// Switching it off is the server selection's (and the options') answer: the security walk.
+TEST_F(SecurityPasswordTest, LoginQuestionAndCreatePage) {
     guard.MaybeAskEnable();  // no password: off for this login
     EXPECT_EQ(guard.m_enabled, 0);
 
@@ -166,13 +167,7 @@ TEST_F(SecurityPasswordTest, LoginQuestionAndSwitchingOff) {
     EXPECT_EQ(guard.m_askPending, 0);
     TypePassword("pw");
     Verify(0);
-    MsgWriter off(MSG_SECURITY_PASSWORD_RESULT);
-    off.u8(0);
-    guard.OnOffReply(off.Get());
-    EXPECT_EQ(guard.m_enabled, 0);
-    guard.SendOnOff();
-    EXPECT_EQ(links.sent.back().id, MSG_SECURITY_PASSWORD_ON_OFF);
-    EXPECT_EQ(links.sent.back().body, std::vector<uint8_t>{0});
+    EXPECT_EQ(links.SentIds(), std::vector<uint16_t>{MSG_SECURITY_PASSWORD}) << "nothing was held";
 
     guard.ShowCreatePassword();
     pendingAnswer(4);

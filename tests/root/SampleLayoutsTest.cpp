@@ -95,6 +95,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"FamilyFortuneDlg\\FamilyFortuneDlg.xml", Rest::NotYet},
     // Each piece of furniture's styles share its place, one shown; the three right panels too.
     {"FamilyRoom\\FamilyRoom.xml", Rest::ScreensWalk},
+    {"FamilyRoom\\FamilyRoomPopMenu.xml", Rest::NotYet},  // the chat's expression picker: its page and set panels share one place, one shown by code
+    {"GamePlay\\ChatSysMgr\\RoomPopMenu.xml", Rest::NotYet},  // the chat's expression picker: its page panels share one place, one shown by code
+    {"GamePlay_KX\\ChatSysMgr\\RoomPopMenu.xml", Rest::NotYet},  // the chat's expression picker: its page panels share one place, one shown by code
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     // The check or its notice, one at a time.
     {"FangGuaJiDlg\\FangGuaJiDlg.xml", Rest::NotYet},
@@ -129,6 +132,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
     {"MailDlg\\MailDlg.xml", Rest::TourWalk},  // one paper, one button pair, the write window by code
     {"MatchLobby\\MrvLobby.xml", Rest::NotYet},  // rows and stage plates lie on each other, hidden
+    {"MatchLobby\\MatchLobbyPopMenu.xml", Rest::NotYet},  // the chat's expression picker: its page and set panels share one place, one shown by code
     {"MatchLobby\\SpreadPopMenu.xml", Rest::AsLoaded},
     {"MatchStatis\\MrvItemStatistic.xml", Rest::NotYet},        // the award panels share one place
     {"MatchStatis\\MrvShowTimeStatistic.xml", Rest::NotYet},    // the award panels share one place
@@ -153,6 +157,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"MyHousePlant\\", Rest::NotYet},  // one preview, one care picture, one fruit at a time
     // The four area labels lie on each other, one shown by the house's area; the hide and show
     // buttons swap.
+    {"My3dHouse\\CohabitHousePopMenu.xml", Rest::NotYet},  // the chat's expression picker: its page and set panels share one place, one shown by code
     {"My3dHouse\\MyCohabitHouseEx.xml", Rest::NotYet},
     {"My3dHouse\\PopMenu.xml", Rest::AsLoaded},
     {"MyHouseDlg\\HouseTvDlg.xml", Rest::NotYet},      // the photo screen lies over the list
@@ -174,6 +179,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"PhotoSticker\\PhotoStickerPop.xml", Rest::AsLoaded},  // the chat row's expression picker
     {"Plant\\", Rest::NotYet},  // one preview, one care picture, one fruit at a time
     {"Room\\PopMenu.xml", Rest::AsLoaded},
+    {"Room\\RoomPopMenu.xml", Rest::NotYet},  // the chat's expression picker: its page and set panels share one place, one shown by code
     {"Room\\motionpop.xml", Rest::NotYet},  // the actions show as many buttons as a group lists
     {"PlayerInformationDlg\\", Rest::HallWalk},  // its first page, the others hidden
     {"RoomDlg\\MusicPop.xml", Rest::NotYet},     // the add and delete entries swap
@@ -189,6 +195,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // the fields.
     {"ShopDlg\\", Rest::NotYet},
     {"SecurityPassword\\SecurityPassword.xml", Rest::AsLoaded},
+    {"StateCommunityHall\\LobbyPopMenu.xml", Rest::NotYet},  // the chat's expression picker: its page and set panels share one place, one shown by code
     {"StateCommunityHall\\PasswordDlg.xml", Rest::AsLoaded},
     {"StateCommunityHall\\PopMenu.xml", Rest::ScreensWalk},
     {"StateCommunityHall\\QuickEnter.xml", Rest::NotYet},  // its lists drop over the buttons

@@ -2,7 +2,8 @@
 // server selection asks whether to keep it on (yes), and in the hall a storage expansion, which
 // spends M money, waits for the password. The walk types a wrong one first, answers the box
 // that says so, then types the right one in the fresh dialog; the server hears the expansion
-// once, after the right password, and the password never reaches the client's log.
+// once, after the right password, and the password never reaches the client's log. A second
+// walk answers "关闭": the right password switches it off, and the channel entry says so.
 
 #include <gtest/gtest.h>
 
@@ -46,81 +47,121 @@ size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The sandbox with a security password on the account.
+TestServerOptions SecurityServer() {
+    return {.runTimeoutMs = 0,
+            .params       = {{"invite_ms", "0"},
+                             {"notices", "0"},
+                             {"security_password", SECURITY_PASSWORD}},
+            .testClock    = true};
+}
+
+// Logs in and, once the server selection asks whether the password stays on, presses the box's
+// `button`; Step is true on the frame it was pressed.
+class CAnswerTheQuestion {
+public:
+    explicit CAnswerTheQuestion(const char* button) : m_button(button) {}
+    bool Step(int settled) {
+        if (!m_atLogin) {
+            m_atLogin = Running(STATE_LOGIN) && settled > 2;
+            return false;
+        }
+        if (!m_loggedIn) {
+            m_loggedIn = m_typing.Step();
+            return false;
+        }
+        CloseSelectionHelp();
+        if (OpenBox("是否需要开启") == nullptr) {
+            return false;
+        }
+        ClickControl(m_button);
+        return true;
+    }
+
+private:
+    const char*  m_button;
+    CLoginTyping m_typing;
+    bool         m_atLogin  = false;
+    bool         m_loggedIn = false;
+};
+
+// Types a password into the open password dialog and presses OK, a step a frame; Step is true
+// on the frame OK was pressed, and the next Step waits for the next dialog.
+class CTypePassword {
+public:
+    bool Step(const char* password) {
+        CSecurityPasswordDlg* const dialog = g_pMrvUIMgr->GetSecurityPasswordDlg();
+        switch (m_phase) {
+            case 0:
+                m_frames = dialog != nullptr && dialog->IsCreated() ? m_frames + 1 : 0;
+                if (m_frames > 2) {
+                    ClickControl(CSecurityPasswordDlg::PASSWORD_NAME);
+                    m_phase = 1;
+                }
+                return false;
+            case 1:
+                PushText(password);
+                m_phase = 2;
+                return false;
+            default:
+                ClickControl(CSecurityPasswordDlg::OK_NAME);
+                m_phase  = 0;
+                m_frames = 0;
+                return true;
+        }
+    }
+
+private:
+    int m_phase  = 0;
+    int m_frames = 0;
+};
+
 TEST_F(SecurityWalk, AGuardedRequestWaitsForThePasswordTypedInTheDialog) {
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"},
-                                         {"notices", "0"},
-                                         {"security_password", SECURITY_PASSWORD}}, .testClock = true});
+    CTestServer server(TestServerScript::Sandbox(), SecurityServer());
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step {
-        Login, Typed, Asked, Selection, Entering, Hall, Dialog, Typing, WrongBox, Again,
-        RetypeTyping, RightBox, Heard, Done
+        Asked, Selection, Entering, Hall, Typing, WrongBox, Retyping, RightBox, Heard, Done
     };
-    CLoginTyping typing;
-    Step         step     = Step::Login;
-    int          inStep   = 0;  // frames since the step began
-    const auto   next     = [&](Step to) { step = to; inStep = 0; };
-    const char*  password = "nope";
+    CAnswerTheQuestion question("Dialog-Open");  // "打开"
+    CTypePassword      typing;
+    Step               step     = Step::Asked;
+    const char*        password = "nope";
 
     const WalkRun run = RunWalk(server, WALK_LIMIT, [&](int settled) {
-        ++inStep;
-        CSecurityPasswordDlg* const dialog = g_pMrvUIMgr->GetSecurityPasswordDlg();
         switch (step) {
-            case Step::Login:
-                if (Running(STATE_LOGIN) && settled > 2) {
-                    next(Step::Typed);
-                }
-                break;
-            case Step::Typed:
-                if (typing.Step()) {
-                    next(Step::Asked);
-                }
-                break;
             case Step::Asked:
                 // The account has a password: once the help is read, the selection asks once
                 // whether it stays on.
-                CloseSelectionHelp();
-                if (OpenBox("是否需要开启") != nullptr) {
-                    ClickControl("Dialog-Open");
-                    next(Step::Selection);
+                if (question.Step(settled)) {
+                    step = Step::Selection;
                 }
                 break;
             case Step::Selection:
                 if (SelectionReady(settled)) {
                     PushClick(ENTER_ROOM);
-                    next(Step::Entering);
+                    step = Step::Entering;
                 }
                 break;
             case Step::Entering:
                 if (HallSquareArrived() && settled > 2) {
-                    next(Step::Hall);
+                    step = Step::Hall;
                 }
                 break;
-            case Step::Hall: {
+            case Step::Hall:
                 // A wardrobe expansion, guarded as every request that spends M money.
                 CSecurityPassword::GetInstance().Send(
                         MsgWriter(MSG_STORAGE_EXPAND).u32(WARDROBE).Get(), 1);
-                next(Step::Dialog);
-                break;
-            }
-            case Step::Dialog:
-            case Step::Again:
-                if (dialog != nullptr && dialog->IsCreated() && inStep > 2) {
-                    // Its own pictures (kept by lower-case name), not just its texts, are there.
-                    EXPECT_TRUE(g_pUIPicMgr->HasAnim("securitypassword\\box.an"));
-                    ClickControl(CSecurityPasswordDlg::PASSWORD_NAME);
-                    next(step == Step::Dialog ? Step::Typing : Step::RetypeTyping);
-                }
+                step = Step::Typing;
                 break;
             case Step::Typing:
-            case Step::RetypeTyping:
-                if (inStep == 1) {
-                    PushText(password);
-                } else if (inStep == 2) {
-                    ClickControl(CSecurityPasswordDlg::OK_NAME);
-                    next(step == Step::Typing ? Step::WrongBox : Step::RightBox);
+            case Step::Retyping:
+                if (g_pMrvUIMgr->GetSecurityPasswordDlg() != nullptr) {
+                    // Its own pictures (kept by lower-case name), not just its texts, are there.
+                    EXPECT_TRUE(g_pUIPicMgr->HasAnim("securitypassword\\box.an"));
+                }
+                if (typing.Step(password)) {
+                    step = step == Step::Typing ? Step::WrongBox : Step::RightBox;
                 }
                 break;
             case Step::WrongBox:
@@ -128,20 +169,20 @@ TEST_F(SecurityWalk, AGuardedRequestWaitsForThePasswordTypedInTheDialog) {
                     EXPECT_EQ(Count(server.GetOutput(), "storage expansion"), 0u);
                     ClickControl("Dialog-Close");
                     password = SECURITY_PASSWORD;
-                    next(Step::Again);
+                    step     = Step::Retyping;
                 }
                 break;
             case Step::RightBox:
                 if (OpenBox("密码正确") != nullptr) {
                     ClickControl("Dialog-Close");
-                    next(Step::Heard);
+                    step = Step::Heard;
                 }
                 break;
             case Step::Heard:
                 if (server.GetOutput().find("storage expansion 200") != std::string::npos &&
                     g_pMrvUIMgr->GetSecurityPasswordDlg() == nullptr &&
                     g_pMrvUIMgr->GetMessageBox() == nullptr) {
-                    next(Step::Done);
+                    step = Step::Done;
                 }
                 break;
             case Step::Done:
@@ -154,6 +195,56 @@ TEST_F(SecurityWalk, AGuardedRequestWaitsForThePasswordTypedInTheDialog) {
     EXPECT_EQ(Count(out, "storage expansion 200"), 1u) << out;
     EXPECT_EQ(log.find(SECURITY_PASSWORD), std::string::npos);
     EXPECT_EQ(out.find(SECURITY_PASSWORD), std::string::npos);
+}
+
+TEST_F(SecurityWalk, ClosingItAtTheLoginQuestionSwitchesItOffForTheLogin) {
+    CTestServer server(TestServerScript::Sandbox(), SecurityServer());
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Asked, Typing, OffBox, Selection, Entering, Done };
+    CAnswerTheQuestion question("Dialog-Close1");  // "关闭"
+    CTypePassword      typing;
+    Step               step = Step::Asked;
+
+    const WalkRun run = RunWalk(server, WALK_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Asked:
+                if (question.Step(settled)) {
+                    step = Step::Typing;
+                }
+                break;
+            case Step::Typing:
+                if (typing.Step(SECURITY_PASSWORD)) {
+                    step = Step::OffBox;
+                }
+                break;
+            case Step::OffBox:
+                if (OpenBox("安全密码已关闭") != nullptr) {
+                    ClickControl("Dialog-Close");
+                    step = Step::Selection;
+                } else if (OpenBox("密码正确") != nullptr) {
+                    ClickControl("Dialog-Close");
+                }
+                break;
+            case Step::Selection:
+                if (g_pMrvUIMgr->GetMessageBox() == nullptr && SelectionReady(settled)) {
+                    PushClick(ENTER_ROOM);
+                    step = Step::Entering;
+                }
+                break;
+            case Step::Entering:
+                if (server.GetOutput().find("security password off for this login") !=
+                    std::string::npos) {
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_EQ(Count(out, "security password on for this login"), 0u) << out;
 }
 
 }  // namespace

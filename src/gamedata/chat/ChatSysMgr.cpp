@@ -19,6 +19,7 @@ constexpr size_t   kLoudspeakerSlot   = 3;
 constexpr int32_t  kStateMatchLobby   = 4;
 constexpr int32_t  kStateHall         = 16;
 constexpr int32_t  kStateBeatBattle   = 13;
+constexpr int32_t  kStateHouse        = 26;
 
 }  // namespace
 
@@ -138,6 +139,7 @@ void CChatSysMgr::Attach(const ChatBinding& binding) {
 }
 
 void CChatSysMgr::Detach() {
+    m_expressionPanel.reset();
     // The dialog goes through its owner, which forgets it here.
     if (m_loudspeakerDlg != nullptr) {
         ILoudspeakerDialog* dialog = m_loudspeakerDlg;
@@ -240,6 +242,27 @@ void CChatSysMgr::SetPen(size_t i, int32_t price, int32_t count) {
     }
     m_penPrices[i]    = price;
     m_dialogCounts[i] = count;
+}
+
+CExpressionPanel* CChatSysMgr::NewExpressionPanel() {
+    m_expressionPanel.reset();
+    const int32_t state = StateId();
+    m_expressionPanel   = std::make_unique<CExpressionPanel>(state, Local());
+    if (m_loudspeakerDlg != nullptr) {
+        // The open loudspeaker dialog borrows the edit: the pick goes into its text.
+        m_expressionPanel->AddListener([this](int index) {
+            if (m_loudspeakerDlg != nullptr) {
+                m_loudspeakerDlg->InsertExpression(index);
+            }
+        });
+    } else if (InRoom()) {
+        m_expressionPanel->AddListener([this](int index) { OnExpressionChosenRoom(index); });
+    } else if (state == kStateHouse) {
+        m_expressionPanel->AddListener([this](int index) { OnExpressionChosenHouse(index); });
+    } else {
+        m_expressionPanel->AddListener([this](int index) { OnExpressionChosen(index); });
+    }
+    return m_expressionPanel.get();
 }
 
 void CChatSysMgr::SetLoudspeakerDialog(ILoudspeakerDialog* dialog) {

@@ -9,11 +9,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ChatViews.h"
+#include "ExpressionPanel.h"
 #include "WordFilter.h"
 
 class CMsg;
@@ -106,10 +108,23 @@ public:
         }
     }
     void Detach();
+    // Detach keeps the mode buttons for the sending rules; a screen whose buttons go with it
+    // lets go of them too.
+    void ForgetModeButtons() {
+        m_bound.modeAll    = nullptr;
+        m_bound.modeFriend = nullptr;
+        m_bound.modeFamily = nullptr;
+    }
     void Update();                 // every frame while attached
     void OnHistoryKey(int scanCode);
     void OnEnterPressed();         // Enter in the chat edit
     void OnModeClick(ChatModeItem item);
+    // The expression picker of the screen's expression button: a new one for each press (the
+    // earlier one goes), gone at Detach. Its picks go where this screen's chat sends them.
+    CExpressionPanel* NewExpressionPanel();
+    CExpressionPanel* GetExpressionPanel() const { return m_expressionPanel.get(); }
+    bool              IsAttached() const { return m_attached; }
+    int32_t           GetStateId() const { return StateId(); }
     void SetLoudspeakerDialog(ILoudspeakerDialog* dialog);
     void ClearLoudspeakerDialog() { m_loudspeakerDlg = nullptr; }
     void ClearStores();
@@ -234,6 +249,7 @@ private:
     uint8_t                  m_smallLoudspeakerFlag = 0;
     uint8_t                  m_photoBoothMode       = 0;
     ILoudspeakerDialog*      m_loudspeakerDlg       = nullptr;  // owned by the UI manager
+    std::unique_ptr<CExpressionPanel> m_expressionPanel;
 };
 
 // True when none of the local player's action-blocking flags (10 to 14, 17 to 29) is 1.

@@ -297,7 +297,7 @@ void CStateFamilyRoom::Initialize() {
     hall::Show("afficheamend", officer);
 
     CRoomChatLink::Layout layout;
-    layout.screen = ChatScreen::House;
+    layout.screen = ChatScreen::Plain;  // its lines go out as the clubhouse's own
     m_chat.Bind(layout, {});
 
     SendFamilyId(MSG_FAMILY_ROOM_STYLES_REQUEST);

@@ -20,6 +20,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Rules.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "dialog/ExpressionPicker.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ void CPlayChatLine::Bind(CPlayScreen& screen, const std::string& ownName,
         binding.friendList = m_friends.get();
         binding.familyList = m_family.get();
         g_pChatSysMgr->Attach(binding);
+        BindChatExpressionButton({"expression1", "expression"});
     }
     m_bound = true;
 }

@@ -29,6 +29,7 @@
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/CameraMgr.h"
 #include "system/PackFile.h"
+#include "dialog/ExpressionPicker.h"
 
 using Ctl2D::CCtlEventSink;
 using namespace playscreen;
@@ -245,6 +246,7 @@ void CStateGamePlay_KX::BindChat() {
     binding.loudspeaker = m_chatLoudspeaker.get();
     g_pChatSysMgr->Attach(binding);
     m_chatBound = true;
+    BindChatExpressionButton({"expression1", "expression"});
 }
 
 void CStateGamePlay_KX::UnbindChat() {

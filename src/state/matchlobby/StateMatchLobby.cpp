@@ -57,6 +57,7 @@
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
 #include "system/UIPicMgr.h"
+#include "dialog/ExpressionPicker.h"
 
 using namespace matchlobby;
 
@@ -354,6 +355,7 @@ void CStateMatchLobby::Initialize() {
         binding.loudspeaker = m_chatSpeaker.get();
         g_pChatSysMgr->Attach(binding);
         m_chatAttached = true;
+        BindChatExpressionButton({"expression"});
     }
     if (g_pRoomData != nullptr) {
         g_pRoomData->ResetRoom();

@@ -479,6 +479,11 @@ void CStateLobbySel::HandleMessage(CMsg& msg) {
                 g_pSongListMgr->OnJudgeScriptChunk(msg);
             }
             break;
+        case MSG_SECURITY_PASSWORD_RESULT:
+            // Here the password is only asked after "关闭" at the login's question: right
+            // means off for this login.
+            CSecurityPassword::GetInstance().OnOffReply(msg);
+            break;
         default:
             break;
     }

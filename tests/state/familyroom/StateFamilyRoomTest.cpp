@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
@@ -18,6 +19,7 @@
 #include "MsgWriter.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -150,6 +152,29 @@ TEST_F(FamilyRoomTest, EntryAsksForStylesPlayersAnnouncementAndFamily) {
     EXPECT_TRUE(Shown("afficheamend"));
     EXPECT_TRUE(Shown("BnFamCheckIn0")) << "the built-in style until the family's arrive";
     EXPECT_FALSE(Shown("BnFamCheckIn1"));
+}
+
+// The clubhouse's chat row: a typed line goes out as the clubhouse's own line, and the expression
+// button's pick joins the edit.
+TEST_F(FamilyRoomTest, TheChatSendsClubhouseLinesAndTheExpressionButtonFillsTheEdit) {
+    Install("FamilyRoom/FamilyRoomPopMenu.xml");
+    CChatSysMgr chat;
+    ChatHooks   hooks;
+    hooks.stateId = [] { return 24; };
+    chat.SetHooks(std::move(hooks));
+    Open();
+    m_net->sent.clear();
+    Type("ChatEdit", "hi");
+    Click("ChatSendButton");
+    EXPECT_EQ(CountSent(MSG_FAMILY_ROOM_CHAT), 1u);
+    EXPECT_EQ(CountSent(MSG_HOUSE_CHAT), 0u);
+
+    Click("expression");
+    ASSERT_TRUE(Shown("BtExpSel_0"));
+    Click("BtExpSel_0");
+    auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    EXPECT_EQ(GbkToUtf8(edit->GetTextEngine()->GetText()), "/开始");
+    m_room.reset();  // before the chat manager goes
 }
 
 TEST_F(FamilyRoomTest, VisitorsPageByTen) {

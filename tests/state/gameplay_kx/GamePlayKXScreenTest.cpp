@@ -423,4 +423,28 @@ TEST_F(GamePlayKXScreen, TheChatIsTheManagersWithItsFloodChecks) {
     state->Exit();
 }
 
+// The chat's expression button opens the picker; a picked keyword joins the chat edit.
+TEST_F(GamePlayKXScreen, TheExpressionButtonPutsThePickedKeywordIntoTheChatEdit) {
+    Install("GamePlay_KX/ChatSysMgr/RoomPopMenu.xml");
+    CChatSysMgr chat;
+    ChatHooks   hooks;
+    hooks.stateId = [] { return KX_STATE_ID; };
+    chat.SetHooks(hooks);
+    m_room.m_seatStates[0] = SEAT_OCCUPIED;
+    m_net->Connect("127.0.0.1", 9000);
+    auto state = Build(KXPlayRoom{});
+    state->MainStep();  // ready: the chat binds
+    auto* const button = m_ui.FindControl("expression1");
+    ASSERT_NE(button, nullptr);
+    button->m_onCommand.Invoke(Ctl2D::CTL_CODE_CLICK, button, 0);
+    auto* const pick = m_ui.FindControl("BtExpSel_1");
+    ASSERT_NE(pick, nullptr);
+    EXPECT_TRUE(pick->IsShownFlag());
+    pick->m_onCommand.Invoke(Ctl2D::CTL_CODE_CLICK, pick, 0);
+    auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "/GO");
+    state->Exit();
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <fstream>
@@ -1843,4 +1844,23 @@ TEST_F(StateLobbyNotices, AClickOnAChatLineWhispersToItsWriter) {
         list->m_onRowClick.Invoke(list, first + c.row);
         EXPECT_EQ(edit->GetTextEngine()->GetText(), c.edit);
     }
+}
+
+// The expression button opens the chat's picker at the cursor; a picked keyword joins the edit.
+TEST_F(StateLobbyNotices, TheExpressionButtonPutsThePickedKeywordIntoTheEdit) {
+    Install("StateCommunityHall/LobbyPopMenu.xml");
+    ChatHooks hooks;
+    hooks.stateId = [] { return 3; };
+    m_chat.SetHooks(std::move(hooks));
+    Enter();
+    auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    edit->GetTextEngine()->SetText("hi");
+    Click("expression");
+    ASSERT_NE(m_ui.FindControl("BtExpSel_2"), nullptr);
+    EXPECT_TRUE(m_ui.FindControl("expression")->IsShownFlag());
+    EXPECT_EQ(m_ui.FindControl("MonkeyExp"), nullptr) << "the room's sets are the room's";
+    Click("BtExpSel_2");
+    EXPECT_EQ(GbkToUtf8(edit->GetTextEngine()->GetText()), "hi/问候");
+    const std::vector<uint16_t> sent = m_net->SentIds();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), MSG_CHAT_ROOM), 0) << "with text nothing goes out";
 }

@@ -58,7 +58,11 @@ on(MSG.SECURITY_PASSWORD, function(m)
   m:done()
   send(MSG.SECURITY_PASSWORD_RESULT, {"byte", digest == md5_hex(SECURITY_PASSWORD) and 0 or 1})
 end)
-on(MSG.SECURITY_PASSWORD_ON_OFF, function(m) m:byte("enabled") m:done() end)
+on(MSG.SECURITY_PASSWORD_ON_OFF, function(m)
+  local enabled = m:byte("enabled")
+  m:done()
+  log("security password " .. (enabled ~= 0 and "on" or "off") .. " for this login")
+end)
 
 -- The login: any account and password log in; the password is read and never kept or printed.
 -- The reply carries version 10.211 and a player who has a character, named after the account;

@@ -1,0 +1,162 @@
+// The waiting room's chat buttons. The expression button opens the chat's expression picker: a
+// keyword picked with an empty edit goes out as a room line, with text it joins the edit; the
+// monkey and ZazarEradu sets the player owns have their own tabs and go out as their emotes. The
+// loudspeaker button sends the edit's text by the equipped loudspeaker, and the chosen list tab
+// is the chat mode.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlLabel.h"
+#include "RoomStateFixture.h"
+#include "gamedata/chat/ChatSysMgr.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+class StateRoomChatExpressions : public CRoomStateFixture {
+protected:
+    StateRoomChatExpressions() : CRoomStateFixture({"Room/MrvRoom.xml", "Room/RoomPopMenu.xml"}) {
+        ChatHooks hooks;
+        hooks.stateId  = [] { return 6; };
+        hooks.localNow = [this] { return m_now; };
+        m_chat.SetHooks(std::move(hooks));
+        CPlayerInfo& local = *m_players.GetLocalPlayer();
+        for (int32_t& code : local.itemCodesB) {
+            code = ITEM_CODE_EMPTY;
+        }
+        Sit(0);
+        Sit(1);
+    }
+    ~StateRoomChatExpressions() override { m_state.reset(); }
+
+    // The bodies the room sent with `id`.
+    std::vector<std::vector<uint8_t>> SentBodies(uint16_t id) const {
+        std::vector<std::vector<uint8_t>> bodies;
+        for (const CMsg& msg : m_net->sent) {
+            if (msg.GetID() == id) {
+                const uint8_t* const body = msg.GetBuff() + 4;
+                bodies.emplace_back(body, body + (msg.GetSize() - 4));
+            }
+        }
+        return bodies;
+    }
+    std::string Label(const std::string& name) {
+        auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
+        return label != nullptr ? GbkToUtf8(label->GetText()) : "<none>";
+    }
+    std::string EditText() {
+        auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+        return edit != nullptr ? GbkToUtf8(edit->GetTextEngine()->GetText()) : "<none>";
+    }
+
+    CChatSysMgr m_chat;
+};
+
+std::vector<uint8_t> LineBody(const char* utf8) {
+    const std::string gbk = Gbk(utf8);
+    std::vector<uint8_t> body(gbk.begin(), gbk.end());
+    body.push_back(0);
+    return body;
+}
+
+TEST_F(StateRoomChatExpressions, AKeywordGoesOutAloneOrJoinsTheTypedText) {
+    Enter();
+    ASSERT_FALSE(Shown("expression"));
+    Click("expression1");
+    ASSERT_TRUE(Shown("expression"));
+    EXPECT_TRUE(Shown("BtExpSel_23"));
+    EXPECT_FALSE(Shown("MonkeyExp")) << "no monkey set owned";
+    EXPECT_FALSE(Shown("ZazarEraduExp"));
+    EXPECT_EQ(Label("BtExpSel_0"), "开始");
+    EXPECT_EQ(Label("CurrentPage") + "/" + Label("TotalPage"), "1/2");
+
+    Click("BtExpSel_0");
+    ASSERT_EQ(SentBodies(MSG_CHAT_ROOM), std::vector<std::vector<uint8_t>>{LineBody("/开始")});
+
+    // With text in the edit the keyword of page 2, button 5 (29) joins it; nothing goes out.
+    m_net->sent.clear();
+    Type("ChatEdit", "hi");
+    Click("expression1");
+    Click("nextexp");
+    EXPECT_TRUE(Shown("expression")) << "a page turn keeps the picker open";
+    EXPECT_EQ(Label("CurrentPage"), "2");
+    EXPECT_EQ(Label("BtExpSel_5"), "羡慕");
+    Click("BtExpSel_5");
+    EXPECT_EQ(EditText(), "hi/羡慕");
+    EXPECT_TRUE(SentBodies(MSG_CHAT_ROOM).empty());
+}
+
+TEST_F(StateRoomChatExpressions, OwnedSetsHaveTheirTabsAndSendTheirEmotes) {
+    CPlayerInfo& local = *m_players.GetLocalPlayer();
+    local.itemCodesB[2] = 30001;  // monkey set 2
+    local.useSpare[0]   = 1;      // the ZazarEradu set
+    Enter();
+    Click("expression1");
+    ASSERT_TRUE(Shown("MonkeyExp"));
+    ASSERT_TRUE(Shown("ZazarEraduExp"));
+
+    Click("MonkeyExp");
+    EXPECT_TRUE(Shown("expression")) << "a tab keeps the picker open";
+    EXPECT_FALSE(Shown("BtExpSel_0"));
+    EXPECT_TRUE(Shown("BtMonkeyExpSel_5"));
+    EXPECT_TRUE(Shown("MonkeyExpBg2"));
+    EXPECT_EQ(Label("TotalPage"), "1");
+    Click("BtMonkeyExpSel_3");  // index 50 + 2 * 10 + 3
+    EXPECT_EQ(SentBodies(MSG_MONKEY_EXPRESSION), (std::vector<std::vector<uint8_t>>{{3, 3}}));
+
+    Click("expression1");
+    Click("ZazarEraduExp");
+    EXPECT_TRUE(Shown("BtZazarEraduExpSel_0"));
+    Click("BtZazarEraduExpSel_4");
+    EXPECT_EQ(SentBodies(MSG_ZAZAR_ERADU_EXPRESSION), (std::vector<std::vector<uint8_t>>{{4}}));
+    EXPECT_TRUE(SentBodies(MSG_CHAT_ROOM).empty());
+}
+
+TEST_F(StateRoomChatExpressions, TheLoudspeakerButtonSendsTheTextByTheEquippedLoudspeaker) {
+    CPlayerInfo& local = *m_players.GetLocalPlayer();
+    Enter();
+    Type("ChatEdit", "hi");
+    Click("LoudSpeaker");
+    EXPECT_NE(BoxText().find("您没有装备喇叭道具"), std::string::npos) << BoxText();
+    EXPECT_TRUE(SentBodies(MSG_SMALL_LOUDSPEAKER).empty());
+    m_ui.CloseMessageBox();
+
+    local.useSlots[3].code  = 100000;  // the small loudspeaker
+    local.smallSpeakerCount = 2;
+    Click("LoudSpeaker");
+    const std::vector<std::vector<uint8_t>> sent = SentBodies(MSG_SMALL_LOUDSPEAKER);
+    ASSERT_EQ(sent.size(), 1u);
+    // The default pen 100069, the text, 0.
+    EXPECT_EQ(sent[0], (std::vector<uint8_t>{0xE5, 0x86, 0x01, 0x00, 'h', 'i', 0, 0, 0, 0, 0}));
+    EXPECT_EQ(EditText(), "");
+}
+
+// Under the friends' tab a line goes to the player and each friend (flag 1); under the family's
+// tab to the family; under the room's tab to the room.
+TEST_F(StateRoomChatExpressions, TheChosenListTabIsTheChatMode) {
+    CPlayerInfo& local = *m_players.GetLocalPlayer();
+    SetText(local.familyName, "fam");
+    local.hasFamily = 1;
+    Enter();
+    const struct {
+        const char* tab;
+        uint16_t    id;
+    } cases[] = {{"friendchatmode", MSG_WHISPER}, {"Familychatmode", MSG_FAMILY_CHAT},
+                 {"chatmode", MSG_CHAT_ROOM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        Click(c.tab);
+        m_net->sent.clear();
+        m_now += 5000;  // past the flood check
+        Type("ChatEdit", c.tab);
+        Click("ChatSendButton");
+        EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{c.id});
+    }
+}
+
+}  // namespace
