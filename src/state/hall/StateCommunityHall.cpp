@@ -17,7 +17,9 @@
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
+#include "gamedata/social/MailCache.h"
 #include "net/MsgIds.h"
+#include "platform/CrtRand.h"
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/SettingsStore.h"
@@ -69,7 +71,16 @@ bool IsSquareArrival(uint32_t code) {
 
 }  // namespace
 
-CStateCommunityHall::CStateCommunityHall() = default;
+CStateCommunityHall::CStateCommunityHall() {
+    // From a play, the mall, a house or the web state a small loading picture stands in the
+    // corner while the hall builds its screen; from the server selection and a room the square
+    // is reached without one.
+    const int32_t previous = PreviousState();
+    if (previous == 10 || previous == 13 || previous == STATE_SHOP || previous == STATE_MY_HOUSE ||
+        previous == STATE_WEB || previous == STATE_COHABIT_HOUSE) {
+        ShowSmallLoadingPicture(static_cast<uint32_t>(CrtRand()));
+    }
+}
 
 CStateCommunityHall::~CStateCommunityHall() {
     if (g_pSceneMgr != nullptr) {
@@ -257,9 +268,11 @@ void CStateCommunityHall::SendStartRequests() {
     hall::SendEmpty(MSG_PLAYER_INFO_REQUEST);
     hall::SendEmpty(MSG_ITEM_LIST_MORE);
     hall::SendEmpty(MSG_HOUSE_INFO_REQUEST);
-    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->m_houseTasksPending != 0) {
+    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->m_taskListPending != 0) {
         hall::SendEmpty(MSG_TASK_LIST_REQUEST);
         hall::SendEmpty(MSG_TASK_MARKS_REQUEST);
+    }
+    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->m_houseTasksPending != 0) {
         hall::SendEmpty(MSG_HOUSE_TASKS_REQUEST);
         hall::SendEmpty(MSG_HOUSE_TASK_STATES_REQUEST);
     }
@@ -290,7 +303,8 @@ void CStateCommunityHall::ResetHallData() {
     m_quickRefused.clear();
     m_onlineReward      = -1;
     m_levelReward       = -1;
-    m_no2073            = 0;
+    // The login's first entry opens the options, and asks for no reward check then.
+    m_no2073            = g_pGameConfig != nullptr ? g_pGameConfig->m_firstEntryNotice : 0;
     m_suppressEnterRows = 1;
     m_firstMailPending  = 1;
     m_mailPollTime      = HallNow();
@@ -316,13 +330,31 @@ void CStateCommunityHall::EnterLobbyPage() {
         chat.recordList  = "RecordChatList";
         chat.loudspeaker = "LoudSpeaker";
         m_chat.Bind(chat, {});
+        if (g_pGameConfig != nullptr) {
+            g_pGameConfig->m_stateBytes[2] = 255;  // the server selection offers no lessons now
+        }
+        if (g_pRoomData != nullptr) {
+            g_pRoomData->ResetRoom();
+        }
         if (g_pPlayerInfoMgr != nullptr) {
             g_pPlayerInfoMgr->Clear();
+        }
+        if (g_pItemInfoMgr != nullptr) {
+            SetCurrentPack("Datas\\UI.bin");
+            g_pItemInfoMgr->CheckItemCacheOnce();
+            ResetCurrentPack();
         }
         SendLobbyRequests();
         hall::Box(0, "与服务器连接中……");
         hall::PlaySE(SOUND_ENTER);
         hall::EnableScreen(false);
+        // Back from a room, a play or the mall the next track starts where the music stopped.
+        const int32_t previous = PreviousState();
+        if (g_pSoundMgr != nullptr && (previous == STATE_ROOM || previous == 10 ||
+                                       previous == STATE_SHOP)) {
+            g_pSoundMgr->SetChangeTrack(true);
+            g_pSoundMgr->SetMusicStopped(false);
+        }
         // Entering the hall greets with the activity hub, in line with whatever else came
         // unasked; coming back to the page, within a visit or from a room, does not. The limited
         // channel keeps a held one.
@@ -374,6 +406,9 @@ void CStateCommunityHall::Exit() {
         IState::States()->m_hallAction = 0;
     }
     ResetExitCamera();
+    if (g_pMailCache != nullptr) {
+        g_pMailCache->Clear();  // the next visit asks for the mailbox anew
+    }
     for (auto& dialog : m_dialogs) {
         dialog.reset();
     }

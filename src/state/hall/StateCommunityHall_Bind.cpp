@@ -186,6 +186,11 @@ void CStateCommunityHall::LoadLobbyInterface() {
     CMsg event(MSG_EVENT_REQUEST);
     event << "";
     hall::Send(event);
+    // The login's first entry shows the options once.
+    if (g_pGameConfig != nullptr && g_pGameConfig->m_firstEntryNotice != 0) {
+        g_pGameConfig->m_firstEntryNotice = 0;
+        OpenOptionsDialog();
+    }
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_roomAnnouncement = 1;
     }

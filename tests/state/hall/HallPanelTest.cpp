@@ -697,7 +697,8 @@ TEST_F(HallPanel, TheTaskListFillsTheSlotsOfItsKinds) {
         EXPECT_EQ(std::string(TextOf(slot.text)), ids[k] >= 0 ? DailyTaskText(ids[k]) : "");
     }
     EXPECT_EQ(m_players.m_houseTaskMark, 2);
-    EXPECT_EQ(m_players.m_houseTasksPending, 0);
+    EXPECT_EQ(m_players.m_taskListPending, 0);
+    EXPECT_EQ(m_players.m_houseTasksPending, 1) << "the house tasks come with their own reply";
 
     Deliver(TaskList(-1, 126, 777));  // no task, past the rows, no kind
     EXPECT_EQ(m_players.GetMissionSlot(0).code, -1);

@@ -16,6 +16,7 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "CaptureDevice.h"
 #include "IdleState.h"
 #include "MsgWriter.h"
 #include "ScriptServerRun.h"
@@ -32,11 +33,14 @@
 #include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "sound/SoundMgr.h"
 #include "sound/SoundTables.h"
 #include "sound/SysMusic.h"
 #include "system/CameraMgr.h"
 #include "system/LightNode.h"
 #include "system/SceneMgr.h"
+#include "system/TextureMgr.h"
+#include "system/VertexFormat.h"
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
 
@@ -95,6 +99,15 @@ protected:
         m_hall                = std::make_unique<CStateCommunityHall>();
         m_hall->Initialize();
         Step();
+    }
+    // The state manager switched from `previous` to the hall, as a player's way there does.
+    void ComeFrom(int32_t previous) {
+        for (const int32_t id : {previous, STATE_COMMUNITY_HALL}) {
+            m_states.SetStateFactory(id, [] { return std::make_unique<CIdleState>(); });
+            m_states.RequestState(id);
+            m_states.Update();
+        }
+        ASSERT_EQ(m_states.GetPreviousId(), previous);
     }
     void Step(uint32_t ms = 20) {
         Frame(ms);
@@ -393,6 +406,103 @@ TEST_F(StateCommunityHall, TheFirstEntryChecksTheItemCatalogueOnce) {
         m_net->sent.clear();
         Enter();
         EXPECT_EQ(SentCount(MSG_CATALOGUE_STAMP_CHECK), asked);
+        m_hall.reset();
+    }
+}
+
+// From a play, the mall, a house or the web state one of the small loading pictures shows at
+// once in the bottom right corner; from the server selection or a room none does.
+TEST_F(StateCommunityHall, ASmallLoadingPictureShowsWhenComingFromAPlayTheMallAHouseOrTheWeb) {
+    InstallSmallLoadingPictures();
+    auto* const device = static_cast<CCaptureDevice*>(m_render.GetDevice());
+    CTextureMgr textures(&m_render);
+    const struct {
+        int32_t previous;
+        bool    shown;
+    } CASES[] = {{10, true}, {13, true}, {STATE_SHOP, true}, {STATE_MY_HOUSE, true},
+                 {STATE_WEB, true}, {STATE_COHABIT_HOUSE, true}, {STATE_LOBBY_SEL, false},
+                 {STATE_ROOM, false}, {STATE_FAMILY_CENTER, false}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.previous);
+        ASSERT_NO_FATAL_FAILURE(ComeFrom(c.previous));
+        device->draws.clear();
+        device->ClearCalls();
+        m_hall = std::make_unique<CStateCommunityHall>();
+        if (!c.shown) {
+            EXPECT_TRUE(device->draws.empty());
+        } else {
+            ASSERT_EQ(device->draws.size(), 1u);
+            EXPECT_EQ(device->GetCallKinds().back(), DevCall::Present);
+            EXPECT_FLOAT_EQ(device->draws[0].Vertex<VtxScreenColorTex>(3).x, 799.5f);
+            EXPECT_FLOAT_EQ(device->draws[0].Vertex<VtxScreenColorTex>(3).y, 599.5f);
+        }
+        m_hall.reset();
+    }
+}
+
+// The lobby page's first entry of a visit leaves the last room behind and ends the server
+// selection's offer of the first lessons; back from a room, a play or the mall the next track
+// starts where the music stopped.
+TEST_F(StateCommunityHall, TheLobbyPagesFirstEntryLeavesTheRoomAndTheLessonsBehind) {
+    CSoundMgr sound;
+    const struct {
+        int32_t previous;
+        bool    newTrack;
+    } CASES[] = {{STATE_ROOM, true}, {10, true}, {STATE_SHOP, true}, {STATE_LOBBY_SEL, false},
+                 {STATE_FAMILY_CENTER, false}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.previous);
+        ASSERT_NO_FATAL_FAILURE(ComeFrom(c.previous));
+        sound.SetMusicStopped(true);
+        m_config.m_stateBytes[2] = 1;
+        m_room.m_roomNumber      = 3;
+        m_room.m_roomName        = "old";
+        Enter();
+        if (m_hall->GetPage() != HALL_PAGE_LOBBY) {
+            RunCode(5);
+        }
+        ASSERT_EQ(m_hall->GetPage(), HALL_PAGE_LOBBY);
+        EXPECT_EQ(m_config.m_stateBytes[2], 255);
+        EXPECT_EQ(m_room.m_roomNumber, ROOM_NONE);
+        EXPECT_TRUE(m_room.m_roomName.empty());
+        EXPECT_EQ(!sound.IsMusicStopped(), c.newTrack);
+        m_hall.reset();
+    }
+}
+
+// The day's task list and the house tasks are asked for each while still to come.
+TEST_F(StateCommunityHall, TheEntryAsksForTheTaskListAndTheHouseTasksEachWhileStillToCome) {
+    const struct {
+        uint8_t taskList, houseTasks;
+    } CASES[] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(std::to_string(c.taskList) + " " + std::to_string(c.houseTasks));
+        m_players.m_taskListPending   = c.taskList;
+        m_players.m_houseTasksPending = c.houseTasks;
+        m_net->sent.clear();
+        Enter();
+        EXPECT_EQ(SentCount(MSG_TASK_LIST_REQUEST), c.taskList);
+        EXPECT_EQ(SentCount(MSG_TASK_MARKS_REQUEST), c.taskList);
+        EXPECT_EQ(SentCount(MSG_HOUSE_TASKS_REQUEST), c.houseTasks);
+        EXPECT_EQ(SentCount(MSG_HOUSE_TASK_STATES_REQUEST), c.houseTasks);
+        m_hall.reset();
+    }
+}
+
+// The login's first entry shows the options once, and the lobby page then asks for no reward
+// check; a later entry asks for it and shows no options.
+TEST_F(StateCommunityHall, TheLoginsFirstEntryOpensTheOptionsOnceWithoutARewardCheck) {
+    Install("OptionDlg/OptionDlg.xml");
+    m_config.m_firstEntryNotice = 1;
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        m_net->sent.clear();
+        Enter();
+        EXPECT_EQ(dynamic_cast<COptionDlg*>(m_hall->GetDialog(HallDialog::Options)) != nullptr,
+                  first);
+        EXPECT_EQ(m_config.m_firstEntryNotice, 0);
+        RunCode(5);
+        EXPECT_EQ(SentCount(MSG_REWARD_CHECK), first ? 0u : 1u);
         m_hall.reset();
     }
 }
