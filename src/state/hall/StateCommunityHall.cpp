@@ -23,6 +23,7 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/SettingsStore.h"
+#include "sound/SysMusic.h"
 #include "state/IState.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/CameraMgr.h"
@@ -419,8 +420,9 @@ void CStateCommunityHall::Exit() {
     if (m_light != nullptr && m_light->GetParent() != nullptr) {
         m_light->GetParent()->RemoveChild(m_light.get());
     }
-    // The call pop-up goes with its pictures, as in the houses.
+    // The anti-idle notice and the call pop-up go with their pictures, as in the houses.
     if (IState::States() != nullptr) {
+        IState::States()->SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr);
         IState::States()->SetPopup(IStateMgrHost::POPUP_SLOTS - 1, nullptr);
     }
     if (g_pUIPicMgr != nullptr) {
@@ -486,12 +488,21 @@ void CStateCommunityHall::MainStep() {
             MsgWriteByte(mail, 0);
             hall::Send(mail);
             m_mailPollTime = HallNow();
+            if (g_pMailCache != nullptr) {
+                g_pMailCache->Clear();  // the reply fills it anew
+            }
         }
         if (m_setupDone == 0) {
             m_setupDone = 1;
             hall::Restart(m_lobbyEffects[0]);
             hall::Restart(m_lobbyEffects[2]);
             hall::Restart(m_lobbyEffects[6]);
+            // The page's banner names the track that plays as the page opens, shown on the
+            // square before or not.
+            if (g_pSysMusic != nullptr) {
+                g_pSysMusic->SetNowPlaying(g_pSysMusic->GetCurrentKind(), HallNow());
+                m_musicShown = -1;
+            }
             hall::Show("lobby", true);
             if (g_pSceneMgr != nullptr) {
                 g_pSceneMgr->m_enabled = 0;

@@ -24,12 +24,15 @@
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
+#include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/task/DailyTaskDlg.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/item/ItemInfoMgr.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/MailCache.h"
 #include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -507,6 +510,56 @@ TEST_F(StateCommunityHall, TheLoginsFirstEntryOpensTheOptionsOnceWithoutARewardC
     }
 }
 
+// Back from a passed certification the gift is told as the walk onto the square ends, not while
+// the hall's entry is still answered.
+TEST_F(StateCommunityHall, APassedCertificationsGiftIsToldWhenTheWalkArrives) {
+    CAngelBadgeMgr badges;
+    badges.returned = 1;
+    badges.passed   = 1;
+    Enter(14);
+    ASSERT_NE(m_hall->GetPage(), HALL_PAGE_SQUARE);
+    Deliver(MsgWriter(MSG_FAMILY_ITEMS).i32(0).i32(0).Get());
+    EXPECT_EQ(BoxText(), "");
+    ASSERT_TRUE(StepUntil([&] { return m_hall->GetPage() == HALL_PAGE_SQUARE; }));
+    EXPECT_EQ(BoxKind(), 1);
+    EXPECT_EQ(BoxText(), "恭喜获得天使大礼包，请去邮箱查看");
+    EXPECT_EQ(badges.returned, 0);
+    EXPECT_EQ(badges.passed, 0);
+}
+
+// The mailbox is asked for anew every five minutes and on the next visit: what the cache held
+// goes, so a mail deleted elsewhere is not counted again.
+TEST_F(StateCommunityHall, TheMailboxIsEmptiedForEachPollAndOnLeaving) {
+    CMailCache mails;
+    const auto putOne = [&] {
+        MailRecord mail;
+        mail.mailId = 7;
+        mails.Put(mail);
+    };
+    putOne();
+    Enter();
+    ToLobbyPage();
+    Step();
+    EXPECT_EQ(mails.Count(), 1u);
+    Step(CStateCommunityHall::MAIL_POLL_MS + 1);
+    EXPECT_EQ(SentCount(MSG_MAIL_LIST_REQUEST), 1u);
+    EXPECT_EQ(mails.Count(), 0u);
+    putOne();
+    m_hall->Exit();
+    EXPECT_EQ(mails.Count(), 0u);
+}
+
+// Leaving the hall takes its anti-idle notice with the pictures it is drawn from.
+TEST_F(StateCommunityHall, LeavingTakesTheAntiIdleNoticeAlong) {
+    Install("FangGuaJiDlg/FangGuaJiDlg.xml");
+    Enter();
+    m_room.m_idleCheckFailed = 1;
+    Step();
+    ASSERT_NE(m_states.GetPopup(CFangGuaJiDlg::POPUP_SLOT), nullptr);
+    m_hall->Exit();
+    EXPECT_EQ(m_states.GetPopup(CFangGuaJiDlg::POPUP_SLOT), nullptr);
+}
+
 TEST_F(StateCommunityHall, AServerThatClosesAsTheLeaveArrivesStillLetsThePlayerGo) {
     Enter();
     ASSERT_TRUE(StepUntil([&] { return m_hall->GetScene()->m_walkStep == 1; }));
@@ -840,17 +893,20 @@ TEST_F(StateCommunityHall, ALongNameIsCutOnAWholeCharacter) {
 // The hall shows a track's title by the rule the room and the couple dialogs share: at once,
 // once a track, and it fades ten seconds after the track began.
 TEST_F(StateCommunityHall, ATrackTitleShowsOnceAndFadesTenSecondsAfterItsStart) {
-    CSysMusic music;
+    CSysMusic   music;
+    const auto  now = [] { return g_pInstanceMgr->GetLocalTime()->GetTime(); };
+    music.SetNowPlaying(13, now());
+    music.ClearBannerPending();  // shown on the square a while ago
     Enter();
+    Step(20000);
     ToLobbyPage();
-    const auto  now  = [] { return g_pInstanceMgr->GetLocalTime()->GetTime(); };
     auto* const name = m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName");
     ASSERT_NE(name, nullptr);
     // The hall's banner is a marquee: the title is its source.
     const auto title = [name] { return name->GetMarqueeSource(); };
-    music.SetNowPlaying(13, now());
     Step();
-    EXPECT_EQ(title(), Gbk(GetBgmTitle(13)));
+    EXPECT_EQ(title(), Gbk(GetBgmTitle(13))) << "the lobby page names the track it opens to";
+    EXPECT_FALSE(music.IsBannerPending());
     EXPECT_FALSE(music.IsBannerPending());
     name->SetText("");
     Step(3000);
