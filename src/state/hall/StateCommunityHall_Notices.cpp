@@ -168,7 +168,9 @@ void CStateCommunityHall::RunItemListNotices() {
         m_onlineReward = -1;
         return;
     }
-    if (m_page == 2 || m_page == HALL_PAGE_INTIMATE || m_page == HALL_PAGE_MARRIAGE) {
+    // The wedding area and its dialogs keep a new mail for later; the buttons still settle.
+    if (m_newMail != 0 &&
+        (m_page == 2 || m_page == HALL_PAGE_INTIMATE || m_page == HALL_PAGE_MARRIAGE)) {
         return;
     }
     ShowMailButtons(m_newMail != 0);

@@ -399,6 +399,22 @@ TEST_F(HallPanel, ARewardTakesTheItemListsNoticeBeforeTheMailPrompt) {
     }
 }
 
+// In the wedding area a new mail waits for later; without one the mail buttons still settle.
+TEST_F(HallPanel, TheWeddingAreaHoldsTheMailPromptButSettlesTheMailButtons) {
+    m_states.m_hallAction = 3;
+    m_hall->RunAreaTransition();
+    ASSERT_EQ(m_hall->GetPage(), 2);
+    m_ui.CloseMessageBox();
+    m_ui.FindControl("NotesButtonFlash")->Show(true);  // as an earlier mail left them
+    m_ui.FindControl("NotesButton")->Show(false);
+    Deliver(OwnedItemsMsg({}));
+    EXPECT_FALSE(Shown("NotesButtonFlash")) << "no mail: the plain button";
+    EXPECT_TRUE(Shown("NotesButton"));
+    Deliver(MailList({0}));
+    Deliver(OwnedItemsMsg({}));
+    EXPECT_EQ(m_ui.GetMessageBox(), nullptr) << "the prompt waits for the area to be left";
+}
+
 TEST_F(HallPanel, TheMailListSetsTheFlagAndTheFirstAsksForTheItems) {
     Deliver(MailList({1, 1}));
     EXPECT_FALSE(m_hall->HasNewMail()) << "read mails leave it";
