@@ -386,8 +386,14 @@ void CStateCommunityHall::BindLobbyControls() {
 
 void CStateCommunityHall::BindRoomCards() {
     // The cards' frames and pictures; what fills them belongs to the room list.
-    const auto required = [](const std::string& name) {
+    // The link-room icon's own message reads without the space.
+    const auto required = [](const std::string& name, bool unspaced = false) {
         Ctl2D::CCtlEventSink* const control = hall::Find(name);
+        if (control == nullptr && unspaced) {
+            ThrowError(".\\state\\StateCommunityHall", __LINE__,
+                       "CStateCommunityHall::LoadLobbyInterface", "Can't find control:Name=%s",
+                       name.c_str());
+        }
         if (control == nullptr) {
             ThrowError(".\\state\\StateCommunityHall", __LINE__,
                        "CStateCommunityHall::LoadLobbyInterface", "Can't find control: Name=%s",
@@ -421,9 +427,10 @@ void CStateCommunityHall::BindRoomCards() {
         required(hall::Named("roomnum%d", card));
         required(hall::Named("roomnum0_%d", card));
         for (const char* icon : {"jianpan%d", "tiaowutan%d", "Diamond%d", "MasterDouble%d",
-                                 "Cairen%d", "swmaster%d", "fmwar%d", "LTRoom%d", "Ring%d"}) {
+                                 "Cairen%d", "swmaster%d", "fmwar%d", "Ring%d"}) {
             required(hall::Named(icon, card))->Show(false);
         }
+        required(hall::Named("LTRoom%d", card), true)->Show(false);
         hall::Show(hall::Named("FriendRoom%d", card), false);
         for (int32_t kind = 1; kind <= 4; ++kind) {
             required(hall::Named("CohabitHouse%d_%d", card, kind))->Show(false);

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +39,7 @@
 #include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
 #include "sound/SoundTables.h"
 #include "sound/SysMusic.h"
@@ -558,6 +562,43 @@ TEST_F(StateCommunityHall, LeavingTakesTheAntiIdleNoticeAlong) {
     ASSERT_NE(m_states.GetPopup(CFangGuaJiDlg::POPUP_SLOT), nullptr);
     m_hall->Exit();
     EXPECT_EQ(m_states.GetPopup(CFangGuaJiDlg::POPUP_SLOT), nullptr);
+}
+
+// The room cards are the one part of the lobby page the hall cannot do without: a layout that
+// lacks a card's control stops with its name; a missing task marker is allowed.
+TEST_F(StateCommunityHall, ALayoutWithoutARoomCardsControlStopsWithItsName) {
+    const struct {
+        const char* element;  // the opening of the element taken out of the layout
+        const char* error;    // "" : the hall loads
+    } CASES[] = {
+        {"<CheckBox name=\"roomchk2\"", "Can't find control: Name=roomchk2"},
+        {"<Label name=\"LTRoom1\"", "Can't find control:Name=LTRoom1"},
+        {"<Window name=\"task3\"", ""},
+    };
+    const std::filesystem::path layout =
+        m_dir.Path() / "Datas" / "UI" / "StateCommunityHall" / "StateCommunityHall.xml";
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.element);
+        Install("StateCommunityHall/StateCommunityHall.xml");
+        std::string text;
+        {
+            std::ifstream in(layout, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const size_t from = text.find(c.element);
+        ASSERT_NE(from, std::string::npos);
+        text.erase(from, text.find("/>", from) + 2 - from);
+        std::ofstream(layout, std::ios::binary | std::ios::trunc) << text;
+        m_hall = std::make_unique<CStateCommunityHall>();
+        std::string error;
+        try {
+            m_hall->Initialize();
+        } catch (const CMrvException& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        m_hall.reset();
+    }
 }
 
 TEST_F(StateCommunityHall, AServerThatClosesAsTheLeaveArrivesStillLetsThePlayerGo) {
