@@ -20,6 +20,7 @@
 #include "gamedata/social/MailCache.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
+#include "platform/Delegate.h"
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/SettingsStore.h"
@@ -331,6 +332,16 @@ void CStateCommunityHall::EnterLobbyPage() {
         chat.recordList  = "RecordChatList";
         chat.loudspeaker = "LoudSpeaker";
         m_chat.Bind(chat, {});
+        // The loudspeaker sends the typed line to the whole server.
+        if (Ctl2D::CCtlEventSink* const speaker = hall::Find("LoudSpeaker")) {
+            speaker->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [this](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                    if (code == Ctl2D::CTL_CODE_CLICK && m_chat.IsAttached() &&
+                        g_pChatSysMgr != nullptr) {
+                        g_pChatSysMgr->OnLoudspeakerButton();
+                    }
+                }));
+        }
         if (g_pGameConfig != nullptr) {
             g_pGameConfig->m_stateBytes[2] = 255;  // the server selection offers no lessons now
         }

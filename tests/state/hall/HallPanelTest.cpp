@@ -429,6 +429,27 @@ TEST_F(HallPanel, TheMailListSetsTheFlagAndTheFirstAsksForTheItems) {
     EXPECT_TRUE(m_hall->HasNewMail());
 }
 
+// The lobby page's loudspeaker sends the typed line to the server when one is worn, and says
+// where to get one otherwise.
+TEST_F(HallPanel, TheLoudspeakerSendsTheTypedLineWhenOneIsWorn) {
+    Type("ChatEdit", Gbk("大家好"));
+    Click("LoudSpeaker");
+    EXPECT_EQ(BoxText(), "您没有装备喇叭道具\r\n\r\n\r\n请到商城道具店购买，并在道具包中装备喇叭");
+    EXPECT_TRUE(Sent(MSG_SMALL_LOUDSPEAKER).empty());
+    m_ui.CloseMessageBox();
+    Own().useSlots[3].code  = 100000;
+    Own().smallSpeakerCount = 2;
+    Click("LoudSpeaker");
+    ASSERT_EQ(Sent(MSG_SMALL_LOUDSPEAKER).size(), 1u);
+    CMsg    sent = Sent(MSG_SMALL_LOUDSPEAKER)[0];
+    int32_t colour = 0;
+    std::string line;
+    sent.Clear();
+    sent.ReadData(&colour, 4);
+    sent >> line;
+    EXPECT_EQ(GbkToUtf8(line), "大家好");
+}
+
 // --- entrance lines ---------------------------------------------------------------------------
 
 TEST_F(HallPanel, TheOwnEntranceLineFollowsTheHallsTiers) {
