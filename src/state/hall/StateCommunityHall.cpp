@@ -484,6 +484,7 @@ void CStateCommunityHall::MainStep() {
         }
         if (hall::Finished(m_avtToUI2) && m_listShow != nullptr && m_listShow->IsShownFlag()) {
             m_listShow->Enable(true);
+            hall::Show("AvatarShow", true);
         }
         m_chat.Update();
         RunPetCycle();

@@ -107,6 +107,18 @@ protected:
         m_hall->Initialize();
         Step();
     }
+    // The installed hall layout, changed by `edit` before the hall reads it.
+    void EditLayout(const std::function<void(std::string&)>& edit) {
+        const std::filesystem::path layout =
+            m_dir.Path() / "Datas" / "UI" / "StateCommunityHall" / "StateCommunityHall.xml";
+        std::string text;
+        {
+            std::ifstream in(layout, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        edit(text);
+        std::ofstream(layout, std::ios::binary | std::ios::trunc) << text;
+    }
     // The state manager switched from `previous` to the hall, as a player's way there does.
     void ComeFrom(int32_t previous) {
         for (const int32_t id : {previous, STATE_COMMUNITY_HALL}) {
@@ -575,20 +587,14 @@ TEST_F(StateCommunityHall, ALayoutWithoutARoomCardsControlStopsWithItsName) {
         {"<Label name=\"LTRoom1\"", "Can't find control:Name=LTRoom1"},
         {"<Window name=\"task3\"", ""},
     };
-    const std::filesystem::path layout =
-        m_dir.Path() / "Datas" / "UI" / "StateCommunityHall" / "StateCommunityHall.xml";
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.element);
         Install("StateCommunityHall/StateCommunityHall.xml");
-        std::string text;
-        {
-            std::ifstream in(layout, std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        const size_t from = text.find(c.element);
-        ASSERT_NE(from, std::string::npos);
-        text.erase(from, text.find("/>", from) + 2 - from);
-        std::ofstream(layout, std::ios::binary | std::ios::trunc) << text;
+        EditLayout([&](std::string& text) {
+            const size_t from = text.find(c.element);
+            ASSERT_NE(from, std::string::npos);
+            text.erase(from, text.find("/>", from) + 2 - from);
+        });
         m_hall = std::make_unique<CStateCommunityHall>();
         std::string error;
         try {
@@ -599,6 +605,27 @@ TEST_F(StateCommunityHall, ALayoutWithoutARoomCardsControlStopsWithItsName) {
         EXPECT_EQ(error, c.error);
         m_hall.reset();
     }
+}
+
+// The lobby page's two views: the list view hides the own figure, and going back to the figure
+// view shows it again once the switch has played.
+TEST_F(StateCommunityHall, BackFromTheListViewTheOwnFigureShowsAgain) {
+    EditLayout([](std::string& text) {
+        const size_t list = text.find("<Button name=\"ListShow\"");
+        ASSERT_NE(list, std::string::npos);
+        text.insert(text.find("/>", list) + 2,
+                    "<AvtShow name=\"AvatarShow\" x=\"80\" y=\"20\" w=\"120\" h=\"140\"/>");
+    });
+    Enter();
+    ToLobbyPage();
+    const auto shown = [&](const char* name) { return m_ui.FindControl(name)->IsShownFlag(); };
+    Click("ListShow");
+    EXPECT_FALSE(shown("AvatarShow"));
+    ASSERT_TRUE(shown("AvtShow"));
+    Click("AvtShow");
+    EXPECT_TRUE(m_ui.FindControl("ListShow")->IsDisabled()) << "until the switch has played";
+    EXPECT_TRUE(StepUntil([&] { return shown("AvatarShow"); }));
+    EXPECT_FALSE(m_ui.FindControl("ListShow")->IsDisabled());
 }
 
 TEST_F(StateCommunityHall, AServerThatClosesAsTheLeaveArrivesStillLetsThePlayerGo) {
