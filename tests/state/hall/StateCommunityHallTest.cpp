@@ -628,6 +628,38 @@ TEST_F(StateCommunityHall, BackFromTheListViewTheOwnFigureShowsAgain) {
     EXPECT_FALSE(m_ui.FindControl("ListShow")->IsDisabled());
 }
 
+// The couple dialogs open over a still wedding area: its fades stop, and a boy is refused the
+// intimate friends' dialog.
+TEST_F(StateCommunityHall, TheCoupleDialogsStopTheWeddingAreasFades) {
+    Install("MerryDlg/MerryDlg.xml");
+    Install("IntimateFriend/IntimateFriend.xml");
+    const struct {
+        const char* button;
+        uint8_t     gender;
+        int32_t     page;  // the page after the click
+    } CASES[] = {{"wedding1", 1, HALL_PAGE_MARRIAGE},
+                 {"wedding2", 0, HALL_PAGE_INTIMATE},
+                 {"wedding2", 1, 2}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(std::string(c.button) + " " + std::to_string(c.gender));
+        Enter();
+        CPlayerInfo own;
+        SetText(own.nickname, "Ace");
+        own.gender = c.gender;
+        m_players.AddPlayer(own, true, false);
+        RunCode(3);
+        m_ui.CloseMessageBox();
+        auto* const fade = dynamic_cast<Ctl2D::CCtlEffect*>(m_ui.FindEffect("tranwedding1"));
+        ASSERT_NE(fade, nullptr);
+        ASSERT_TRUE(fade->IsRunning());
+        Click(c.button);
+        EXPECT_EQ(m_hall->GetPage(), c.page);
+        EXPECT_EQ(fade->IsRunning(), c.page == 2);
+        EXPECT_EQ(BoxText(), c.page == 2 ? "男生不能使用" : "");
+        m_hall.reset();
+    }
+}
+
 TEST_F(StateCommunityHall, AServerThatClosesAsTheLeaveArrivesStillLetsThePlayerGo) {
     Enter();
     ASSERT_TRUE(StepUntil([&] { return m_hall->GetScene()->m_walkStep == 1; }));
