@@ -47,7 +47,6 @@
 #include "system/LightNode.h"
 #include "system/SceneMgr.h"
 #include "system/TextureMgr.h"
-#include "system/VertexFormat.h"
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
 
@@ -447,14 +446,7 @@ TEST_F(StateCommunityHall, ASmallLoadingPictureShowsWhenComingFromAPlayTheMallAH
         device->draws.clear();
         device->ClearCalls();
         m_hall = std::make_unique<CStateCommunityHall>();
-        if (!c.shown) {
-            EXPECT_TRUE(device->draws.empty());
-        } else {
-            ASSERT_EQ(device->draws.size(), 1u);
-            EXPECT_EQ(device->GetCallKinds().back(), DevCall::Present);
-            EXPECT_FLOAT_EQ(device->draws[0].Vertex<VtxScreenColorTex>(3).x, 799.5f);
-            EXPECT_FLOAT_EQ(device->draws[0].Vertex<VtxScreenColorTex>(3).y, 599.5f);
-        }
+        ExpectSmallLoadingPicture(c.shown);
         m_hall.reset();
     }
 }
