@@ -12,6 +12,7 @@
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
+#include "gamedata/social/FriendAddedQueue.h"
 #include "net/MsgIds.h"
 #include "platform/Delegate.h"
 #include "platform/LocalTime.h"
@@ -302,6 +303,10 @@ void CStateCommunityHall::BindLobbyControls() {
     m_duanwei = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("charduanwei"));
     SetControlTip(hall::Find("help"), "帮助");
     hall::Show("qingMiDu", false);
+    // The new-friend mark and the notice button stand while somebody's friend request waits.
+    const bool friendsWaiting = FriendNamesWaiting() > 0;
+    hall::Show("lbl_friendbold", friendsWaiting);
+    hall::Show("FriendNotice", friendsWaiting);
     hall::Show("NotesButtonFlash", false);
     hall::Enable("NotesButtonFlash", false);
     hall::Enable("qiuckintoroom", false);
