@@ -335,9 +335,11 @@ void CStateCommunityHall::EnterLobbyPage() {
         // The loudspeaker sends the typed line to the whole server.
         if (Ctl2D::CCtlEventSink* const speaker = hall::Find("LoudSpeaker")) {
             speaker->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [this](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
-                    if (code == Ctl2D::CTL_CODE_CLICK && m_chat.IsAttached() &&
-                        g_pChatSysMgr != nullptr) {
+                [alive = std::weak_ptr<CStateCommunityHall* const>(m_alive)](
+                    int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                    const auto hall = alive.lock();
+                    if (code == Ctl2D::CTL_CODE_CLICK && hall != nullptr &&
+                        (*hall)->m_chat.IsAttached() && g_pChatSysMgr != nullptr) {
                         g_pChatSysMgr->OnLoudspeakerButton();
                     }
                 }));
