@@ -16,6 +16,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlTextList.h"
 #include "BackgroundMgr.h"
+#include "CaptureDevice.h"
 #include "ContentLayouts.h"
 #include "DialogFixture.h"
 #include "FakeNetHandler.h"
@@ -31,6 +32,7 @@
 #include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
+#include "system/VertexFormat.h"
 
 class CStateScreenFixture : public CDialogFixture {
 protected:
@@ -72,6 +74,19 @@ protected:
             std::filesystem::copy_file(TestBuildPath("game-stage/pack/Datas/Loading/" + name),
                                        loose / name);
         }
+    }
+    // Since the device's draws were cleared: one small loading picture drawn in the screen's
+    // bottom right corner and the frame presented, or, when not `shown`, nothing drawn.
+    void ExpectSmallLoadingPicture(bool shown) {
+        auto* const device = static_cast<CCaptureDevice*>(m_render.GetDevice());
+        if (!shown) {
+            EXPECT_TRUE(device->draws.empty());
+            return;
+        }
+        ASSERT_EQ(device->draws.size(), 1u);
+        EXPECT_EQ(device->GetCallKinds().back(), DevCall::Present);
+        EXPECT_FLOAT_EQ(device->draws[0].Vertex<VtxScreenColorTex>(3).x, 799.5f);
+        EXPECT_FLOAT_EQ(device->draws[0].Vertex<VtxScreenColorTex>(3).y, 599.5f);
     }
     void Type(const std::string& name, const std::string& text) {
         auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>(name);

@@ -231,7 +231,8 @@ public:
     // --- settings other screens read and write ---
     uint32_t    m_createdAt         = 0;
     uint8_t     m_houseTaskMark     = 255;
-    uint8_t     m_houseTasksPending = 1;
+    uint8_t     m_taskListPending   = 1;  // the day's task list (12101) is still to ask for
+    uint8_t     m_houseTasksPending = 1;  // the house tasks (13032) are still to ask for
     uint8_t     m_houseTasksLocked  = 0;
     uint8_t     m_badgesChanged     = 0;
     uint8_t     m_missionsReset     = 0;

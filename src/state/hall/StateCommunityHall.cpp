@@ -17,10 +17,14 @@
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
+#include "gamedata/social/MailCache.h"
 #include "net/MsgIds.h"
+#include "platform/CrtRand.h"
+#include "platform/Delegate.h"
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/SettingsStore.h"
+#include "sound/SysMusic.h"
 #include "state/IState.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/CameraMgr.h"
@@ -69,7 +73,16 @@ bool IsSquareArrival(uint32_t code) {
 
 }  // namespace
 
-CStateCommunityHall::CStateCommunityHall() = default;
+CStateCommunityHall::CStateCommunityHall() {
+    // From a play, the mall, a house or the web state a small loading picture stands in the
+    // corner while the hall builds its screen; from the server selection and a room the square
+    // is reached without one.
+    const int32_t previous = PreviousState();
+    if (previous == 10 || previous == 13 || previous == STATE_SHOP || previous == STATE_MY_HOUSE ||
+        previous == STATE_WEB || previous == STATE_COHABIT_HOUSE) {
+        ShowSmallLoadingPicture(static_cast<uint32_t>(CrtRand()));
+    }
+}
 
 CStateCommunityHall::~CStateCommunityHall() {
     if (g_pSceneMgr != nullptr) {
@@ -259,9 +272,11 @@ void CStateCommunityHall::SendStartRequests() {
     hall::SendEmpty(MSG_PLAYER_INFO_REQUEST);
     hall::SendEmpty(MSG_ITEM_LIST_MORE);
     hall::SendEmpty(MSG_HOUSE_INFO_REQUEST);
-    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->m_houseTasksPending != 0) {
+    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->m_taskListPending != 0) {
         hall::SendEmpty(MSG_TASK_LIST_REQUEST);
         hall::SendEmpty(MSG_TASK_MARKS_REQUEST);
+    }
+    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->m_houseTasksPending != 0) {
         hall::SendEmpty(MSG_HOUSE_TASKS_REQUEST);
         hall::SendEmpty(MSG_HOUSE_TASK_STATES_REQUEST);
     }
@@ -292,7 +307,8 @@ void CStateCommunityHall::ResetHallData() {
     m_quickRefused.clear();
     m_onlineReward      = -1;
     m_levelReward       = -1;
-    m_no2073            = 0;
+    // The login's first entry opens the options, and asks for no reward check then.
+    m_no2073            = g_pGameConfig != nullptr ? g_pGameConfig->m_firstEntryNotice : 0;
     m_suppressEnterRows = 1;
     m_firstMailPending  = 1;
     m_mailPollTime      = HallNow();
@@ -318,13 +334,43 @@ void CStateCommunityHall::EnterLobbyPage() {
         chat.recordList  = "RecordChatList";
         chat.loudspeaker = "LoudSpeaker";
         m_chat.Bind(chat, {});
+        // The loudspeaker sends the typed line to the whole server.
+        if (Ctl2D::CCtlEventSink* const speaker = hall::Find("LoudSpeaker")) {
+            speaker->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [alive = std::weak_ptr<CStateCommunityHall* const>(m_alive)](
+                    int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                    const auto hall = alive.lock();
+                    if (code == Ctl2D::CTL_CODE_CLICK && hall != nullptr &&
+                        (*hall)->m_chat.IsAttached() && g_pChatSysMgr != nullptr) {
+                        g_pChatSysMgr->OnLoudspeakerButton();
+                    }
+                }));
+        }
+        if (g_pGameConfig != nullptr) {
+            g_pGameConfig->m_stateBytes[2] = 255;  // the server selection offers no lessons now
+        }
+        if (g_pRoomData != nullptr) {
+            g_pRoomData->ResetRoom();
+        }
         if (g_pPlayerInfoMgr != nullptr) {
             g_pPlayerInfoMgr->Clear();
+        }
+        if (g_pItemInfoMgr != nullptr) {
+            SetCurrentPack("Datas\\UI.bin");
+            g_pItemInfoMgr->CheckItemCacheOnce();
+            ResetCurrentPack();
         }
         SendLobbyRequests();
         hall::Box(0, "与服务器连接中……");
         hall::PlaySE(SOUND_ENTER);
         hall::EnableScreen(false);
+        // Back from a room, a play or the mall the next track starts where the music stopped.
+        const int32_t previous = PreviousState();
+        if (g_pSoundMgr != nullptr && (previous == STATE_ROOM || previous == 10 ||
+                                       previous == STATE_SHOP)) {
+            g_pSoundMgr->SetChangeTrack(true);
+            g_pSoundMgr->SetMusicStopped(false);
+        }
         // Entering the hall greets with the activity hub, in line with whatever else came
         // unasked; coming back to the page, within a visit or from a room, does not. The limited
         // channel keeps a held one.
@@ -376,6 +422,9 @@ void CStateCommunityHall::Exit() {
         IState::States()->m_hallAction = 0;
     }
     ResetExitCamera();
+    if (g_pMailCache != nullptr) {
+        g_pMailCache->Clear();  // the next visit asks for the mailbox anew
+    }
     for (auto& dialog : m_dialogs) {
         dialog.reset();
     }
@@ -386,8 +435,9 @@ void CStateCommunityHall::Exit() {
     if (m_light != nullptr && m_light->GetParent() != nullptr) {
         m_light->GetParent()->RemoveChild(m_light.get());
     }
-    // The call pop-up goes with its pictures, as in the houses.
+    // The anti-idle notice and the call pop-up go with their pictures, as in the houses.
     if (IState::States() != nullptr) {
+        IState::States()->SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr);
         IState::States()->SetPopup(IStateMgrHost::POPUP_SLOTS - 1, nullptr);
     }
     if (g_pUIPicMgr != nullptr) {
@@ -438,6 +488,7 @@ void CStateCommunityHall::MainStep() {
         }
         if (hall::Finished(m_avtToUI2) && m_listShow != nullptr && m_listShow->IsShownFlag()) {
             m_listShow->Enable(true);
+            hall::Show("AvatarShow", true);
         }
         m_chat.Update();
         RunPetCycle();
@@ -453,12 +504,21 @@ void CStateCommunityHall::MainStep() {
             MsgWriteByte(mail, 0);
             hall::Send(mail);
             m_mailPollTime = HallNow();
+            if (g_pMailCache != nullptr) {
+                g_pMailCache->Clear();  // the reply fills it anew
+            }
         }
         if (m_setupDone == 0) {
             m_setupDone = 1;
             hall::Restart(m_lobbyEffects[0]);
             hall::Restart(m_lobbyEffects[2]);
             hall::Restart(m_lobbyEffects[6]);
+            // The page's banner names the track that plays as the page opens, shown on the
+            // square before or not.
+            if (g_pSysMusic != nullptr) {
+                g_pSysMusic->SetNowPlaying(g_pSysMusic->GetCurrentKind(), HallNow());
+                m_musicShown = -1;
+            }
             hall::Show("lobby", true);
             if (g_pSceneMgr != nullptr) {
                 g_pSceneMgr->m_enabled = 0;

@@ -572,6 +572,7 @@ public:
     // The wedding area's couple dialogs and the certificate a closing dialog asks for.
     void OnWeddingButton();   // "wedding1": the lovers' dialog
     void OnIntimateButton();  // "wedding2": the intimate friends' dialog, for girls
+    void StopWeddingFades();
     void OpenCertificateRequest();
     void OpenRefineRequest();  // code 6 of the dialog request: the alchemy dialog
 

@@ -15,9 +15,11 @@
 #include "dialog/refine/RefineDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
+#include "gamedata/social/MailCache.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "state/IState.h"
@@ -769,6 +771,12 @@ void CStateCommunityHall::CheckAreaArrival() {
     const bool ended = g_pCameraMgr == nullptr || g_pCameraMgr->IsTrackEnded() ||
                        g_pCameraMgr->GetListCount(CameraList::A) == 0;
     if (m_transitionStep == 1 && ended) {
+        // Back from a passed certification: its gift waits in the mailbox, told as the walk ends.
+        if (g_pAngelBadgeMgr != nullptr && g_pAngelBadgeMgr->returned != 0 &&
+            g_pAngelBadgeMgr->passed != 0) {
+            g_pAngelBadgeMgr->returned = g_pAngelBadgeMgr->passed = 0;
+            hall::Box(1, "恭喜获得天使大礼包，请去邮箱查看");
+        }
         hall::EnableScreen(true);
         m_transitionRunning = 2;
         if ((code >= 9 && code <= 15) || code == HALL_CODE_FROM_SEL) {
@@ -802,6 +810,9 @@ void CStateCommunityHall::CheckAreaArrival() {
 }
 
 void CStateCommunityHall::CloseLobbyPage() {
+    if (g_pMailCache != nullptr) {
+        g_pMailCache->Clear();
+    }
     m_chat.Unbind();
     hall::Show("Bubble", false);
     if (IState::States() != nullptr) {

@@ -12,6 +12,7 @@
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
+#include "gamedata/social/FriendAddedQueue.h"
 #include "net/MsgIds.h"
 #include "platform/Delegate.h"
 #include "platform/LocalTime.h"
@@ -186,6 +187,11 @@ void CStateCommunityHall::LoadLobbyInterface() {
     CMsg event(MSG_EVENT_REQUEST);
     event << "";
     hall::Send(event);
+    // The login's first entry shows the options once.
+    if (g_pGameConfig != nullptr && g_pGameConfig->m_firstEntryNotice != 0) {
+        g_pGameConfig->m_firstEntryNotice = 0;
+        OpenOptionsDialog();
+    }
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_roomAnnouncement = 1;
     }
@@ -297,6 +303,10 @@ void CStateCommunityHall::BindLobbyControls() {
     m_duanwei = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("charduanwei"));
     SetControlTip(hall::Find("help"), "帮助");
     hall::Show("qingMiDu", false);
+    // The new-friend mark and the notice button stand while somebody's friend request waits.
+    const bool friendsWaiting = FriendNamesWaiting() > 0;
+    hall::Show("lbl_friendbold", friendsWaiting);
+    hall::Show("FriendNotice", friendsWaiting);
     hall::Show("NotesButtonFlash", false);
     hall::Enable("NotesButtonFlash", false);
     hall::Enable("qiuckintoroom", false);
@@ -381,8 +391,14 @@ void CStateCommunityHall::BindLobbyControls() {
 
 void CStateCommunityHall::BindRoomCards() {
     // The cards' frames and pictures; what fills them belongs to the room list.
-    const auto required = [](const std::string& name) {
+    // The link-room icon's own message reads without the space.
+    const auto required = [](const std::string& name, bool unspaced = false) {
         Ctl2D::CCtlEventSink* const control = hall::Find(name);
+        if (control == nullptr && unspaced) {
+            ThrowError(".\\state\\StateCommunityHall", __LINE__,
+                       "CStateCommunityHall::LoadLobbyInterface", "Can't find control:Name=%s",
+                       name.c_str());
+        }
         if (control == nullptr) {
             ThrowError(".\\state\\StateCommunityHall", __LINE__,
                        "CStateCommunityHall::LoadLobbyInterface", "Can't find control: Name=%s",
@@ -416,9 +432,10 @@ void CStateCommunityHall::BindRoomCards() {
         required(hall::Named("roomnum%d", card));
         required(hall::Named("roomnum0_%d", card));
         for (const char* icon : {"jianpan%d", "tiaowutan%d", "Diamond%d", "MasterDouble%d",
-                                 "Cairen%d", "swmaster%d", "fmwar%d", "LTRoom%d", "Ring%d"}) {
+                                 "Cairen%d", "swmaster%d", "fmwar%d", "Ring%d"}) {
             required(hall::Named(icon, card))->Show(false);
         }
+        required(hall::Named("LTRoom%d", card), true)->Show(false);
         hall::Show(hall::Named("FriendRoom%d", card), false);
         for (int32_t kind = 1; kind <= 4; ++kind) {
             required(hall::Named("CohabitHouse%d_%d", card, kind))->Show(false);

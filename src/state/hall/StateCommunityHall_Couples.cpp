@@ -14,8 +14,16 @@
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
 
+// The area's own fades stop under the couple dialogs; the walk back restarts them.
+void CStateCommunityHall::StopWeddingFades() {
+    hall::Reset(m_tranWedding1);
+    hall::Reset(m_tranWedding2);
+    hall::Reset(m_tranHall0);
+}
+
 void CStateCommunityHall::OnWeddingButton() {
     OpenDialog(HallDialog::Marriage, std::make_unique<CMerryDlg>());
+    StopWeddingFades();
     SetPage(HALL_PAGE_MARRIAGE);
 }
 
@@ -26,6 +34,7 @@ void CStateCommunityHall::OnIntimateButton() {
         return;
     }
     OpenDialog(HallDialog::IntimateFriend, std::make_unique<CIntimateFriendDlg>());
+    StopWeddingFades();
     SetPage(HALL_PAGE_INTIMATE);
 }
 

@@ -23,7 +23,6 @@
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/treasure/TreasureHouseDlg.h"
 #include "gamedata/GameConfig.h"
-#include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -169,7 +168,9 @@ void CStateCommunityHall::RunItemListNotices() {
         m_onlineReward = -1;
         return;
     }
-    if (m_page == 2 || m_page == HALL_PAGE_INTIMATE || m_page == HALL_PAGE_MARRIAGE) {
+    // The wedding area and its dialogs keep a new mail for later; the buttons still settle.
+    if (m_newMail != 0 &&
+        (m_page == 2 || m_page == HALL_PAGE_INTIMATE || m_page == HALL_PAGE_MARRIAGE)) {
         return;
     }
     ShowMailButtons(m_newMail != 0);
@@ -307,12 +308,6 @@ void CStateCommunityHall::OnFamilyItemsAck(CMsg& msg) {
     m_lastRoute = "OnFamilyItemsAck";
     // The hall's entry request is answered: the screen takes input again, whatever it says.
     hall::EnableScreen(true);
-    // Back from a passed certification: its gift waits in the mailbox.
-    if (g_pAngelBadgeMgr != nullptr && g_pAngelBadgeMgr->returned != 0 &&
-        g_pAngelBadgeMgr->passed != 0) {
-        g_pAngelBadgeMgr->returned = g_pAngelBadgeMgr->passed = 0;
-        hall::Box(1, "恭喜获得天使大礼包，请去邮箱查看");
-    }
     int32_t code = 0;
     msg.ReadData(&code, 4);
     if (msg.IsBad()) {

@@ -210,8 +210,8 @@ void CStateCommunityHall::OnTaskListAck(CMsg& msg) {
         mission.code         = id;
         SetText(mission.text, DailyTaskText(id));
     }
-    players.m_houseTaskMark     = reward;
-    players.m_houseTasksPending = 0;
+    players.m_houseTaskMark   = reward;
+    players.m_taskListPending = 0;
 }
 
 void CStateCommunityHall::OnTaskMarksAck() {

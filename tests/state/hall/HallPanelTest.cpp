@@ -409,6 +409,22 @@ TEST_F(HallPanel, ARewardTakesTheItemListsNoticeBeforeTheMailPrompt) {
     }
 }
 
+// In the wedding area a new mail waits for later; without one the mail buttons still settle.
+TEST_F(HallPanel, TheWeddingAreaHoldsTheMailPromptButSettlesTheMailButtons) {
+    m_states.m_hallAction = 3;
+    m_hall->RunAreaTransition();
+    ASSERT_EQ(m_hall->GetPage(), 2);
+    m_ui.CloseMessageBox();
+    m_ui.FindControl("NotesButtonFlash")->Show(true);  // as an earlier mail left them
+    m_ui.FindControl("NotesButton")->Show(false);
+    Deliver(OwnedItemsMsg({}));
+    EXPECT_FALSE(Shown("NotesButtonFlash")) << "no mail: the plain button";
+    EXPECT_TRUE(Shown("NotesButton"));
+    Deliver(MailList({0}));
+    Deliver(OwnedItemsMsg({}));
+    EXPECT_EQ(m_ui.GetMessageBox(), nullptr) << "the prompt waits for the area to be left";
+}
+
 TEST_F(HallPanel, TheMailListSetsTheFlagAndTheFirstAsksForTheItems) {
     Deliver(MailList({1, 1}));
     EXPECT_FALSE(m_hall->HasNewMail()) << "read mails leave it";
@@ -421,6 +437,27 @@ TEST_F(HallPanel, TheMailListSetsTheFlagAndTheFirstAsksForTheItems) {
     EXPECT_EQ(Sent(MSG_ITEM_LIST_NEXT).size(), 1u) << "only the first list asks";
     Deliver(MsgWriter(MSG_MAIL_LIST).i32(1000).u8(0).Get());  // promised: logged and dropped
     EXPECT_TRUE(m_hall->HasNewMail());
+}
+
+// The lobby page's loudspeaker sends the typed line to the server when one is worn, and says
+// where to get one otherwise.
+TEST_F(HallPanel, TheLoudspeakerSendsTheTypedLineWhenOneIsWorn) {
+    Type("ChatEdit", Gbk("大家好"));
+    Click("LoudSpeaker");
+    EXPECT_EQ(BoxText(), "您没有装备喇叭道具\r\n\r\n\r\n请到商城道具店购买，并在道具包中装备喇叭");
+    EXPECT_TRUE(Sent(MSG_SMALL_LOUDSPEAKER).empty());
+    m_ui.CloseMessageBox();
+    Own().useSlots[3].code  = 100000;
+    Own().smallSpeakerCount = 2;
+    Click("LoudSpeaker");
+    ASSERT_EQ(Sent(MSG_SMALL_LOUDSPEAKER).size(), 1u);
+    CMsg    sent = Sent(MSG_SMALL_LOUDSPEAKER)[0];
+    int32_t colour = 0;
+    std::string line;
+    sent.Clear();
+    sent.ReadData(&colour, 4);
+    sent >> line;
+    EXPECT_EQ(GbkToUtf8(line), "大家好");
 }
 
 // --- entrance lines ---------------------------------------------------------------------------
@@ -707,7 +744,8 @@ TEST_F(HallPanel, TheTaskListFillsTheSlotsOfItsKinds) {
         EXPECT_EQ(std::string(TextOf(slot.text)), ids[k] >= 0 ? DailyTaskText(ids[k]) : "");
     }
     EXPECT_EQ(m_players.m_houseTaskMark, 2);
-    EXPECT_EQ(m_players.m_houseTasksPending, 0);
+    EXPECT_EQ(m_players.m_taskListPending, 0);
+    EXPECT_EQ(m_players.m_houseTasksPending, 1) << "the house tasks come with their own reply";
 
     Deliver(TaskList(-1, 126, 777));  // no task, past the rows, no kind
     EXPECT_EQ(m_players.GetMissionSlot(0).code, -1);

@@ -416,8 +416,18 @@ TEST_F(HallRelations, AClickOnAChatLineWhispersToItsWriter) {
     }
 }
 
+// A request that came while the player was away shows its mark as the lobby page is bound.
+TEST_F(HallRelations, AFriendRequestFromBeforeTheHallShowsItsMarkOnEntry) {
+    m_friendsAdded.AppendName("Ann");
+    Enter();
+    EXPECT_TRUE(m_ui.FindControl("FriendNotice")->IsShownFlag());
+    EXPECT_TRUE(m_ui.FindControl("lbl_friendbold")->IsShownFlag());
+}
+
 TEST_F(HallRelations, TheFriendTabOpensTheNoticeWhileNamesWaitThenSwitches) {
     Enter();
+    EXPECT_FALSE(m_ui.FindControl("FriendNotice")->IsShownFlag()) << "nobody waits yet";
+    EXPECT_FALSE(m_ui.FindControl("lbl_friendbold")->IsShownFlag());
     Deliver(MSG_FRIEND_ADDED_BY, {S("Ann")});
     EXPECT_TRUE(m_ui.FindControl("FriendNotice")->IsShownFlag());
     EXPECT_TRUE(m_ui.FindControl("lbl_friendbold")->IsShownFlag());

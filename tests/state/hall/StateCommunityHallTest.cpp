@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "CaptureDevice.h"
 #include "IdleState.h"
 #include "MsgWriter.h"
 #include "ScriptServerRun.h"
@@ -24,20 +27,26 @@
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
+#include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/task/DailyTaskDlg.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/item/ItemInfoMgr.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/MailCache.h"
 #include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "platform/MrvException.h"
+#include "sound/SoundMgr.h"
 #include "sound/SoundTables.h"
 #include "sound/SysMusic.h"
 #include "system/CameraMgr.h"
 #include "system/LightNode.h"
 #include "system/SceneMgr.h"
+#include "system/TextureMgr.h"
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
 
@@ -96,6 +105,27 @@ protected:
         m_hall                = std::make_unique<CStateCommunityHall>();
         m_hall->Initialize();
         Step();
+    }
+    // The installed hall layout, changed by `edit` before the hall reads it.
+    void EditLayout(const std::function<void(std::string&)>& edit) {
+        const std::filesystem::path layout =
+            m_dir.Path() / "Datas" / "UI" / "StateCommunityHall" / "StateCommunityHall.xml";
+        std::string text;
+        {
+            std::ifstream in(layout, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        edit(text);
+        std::ofstream(layout, std::ios::binary | std::ios::trunc) << text;
+    }
+    // The state manager switched from `previous` to the hall, as a player's way there does.
+    void ComeFrom(int32_t previous) {
+        for (const int32_t id : {previous, STATE_COMMUNITY_HALL}) {
+            m_states.SetStateFactory(id, [] { return std::make_unique<CIdleState>(); });
+            m_states.RequestState(id);
+            m_states.Update();
+        }
+        ASSERT_EQ(m_states.GetPreviousId(), previous);
     }
     void Step(uint32_t ms = 20) {
         Frame(ms);
@@ -424,6 +454,230 @@ TEST_F(StateCommunityHall, TheEntryReadsTheHonourTableSoBadgeRepliesFileTheirPro
     EXPECT_EQ(entry->progress[0].percent, 0);
     EXPECT_EQ(entry->progress[1].code, 600);
     EXPECT_EQ(entry->progress[1].percent, 30);
+}
+
+// From a play, the mall, a house or the web state one of the small loading pictures shows at
+// once in the bottom right corner; from the server selection or a room none does.
+TEST_F(StateCommunityHall, ASmallLoadingPictureShowsWhenComingFromAPlayTheMallAHouseOrTheWeb) {
+    InstallSmallLoadingPictures();
+    auto* const device = static_cast<CCaptureDevice*>(m_render.GetDevice());
+    CTextureMgr textures(&m_render);
+    const struct {
+        int32_t previous;
+        bool    shown;
+    } CASES[] = {{10, true}, {13, true}, {STATE_SHOP, true}, {STATE_MY_HOUSE, true},
+                 {STATE_WEB, true}, {STATE_COHABIT_HOUSE, true}, {STATE_LOBBY_SEL, false},
+                 {STATE_ROOM, false}, {STATE_FAMILY_CENTER, false}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.previous);
+        ASSERT_NO_FATAL_FAILURE(ComeFrom(c.previous));
+        device->draws.clear();
+        device->ClearCalls();
+        m_hall = std::make_unique<CStateCommunityHall>();
+        ExpectSmallLoadingPicture(c.shown);
+        m_hall.reset();
+    }
+}
+
+// The lobby page's first entry of a visit leaves the last room behind and ends the server
+// selection's offer of the first lessons; back from a room, a play or the mall the next track
+// starts where the music stopped.
+TEST_F(StateCommunityHall, TheLobbyPagesFirstEntryLeavesTheRoomAndTheLessonsBehind) {
+    CSoundMgr sound;
+    const struct {
+        int32_t previous;
+        bool    newTrack;
+    } CASES[] = {{STATE_ROOM, true}, {10, true}, {STATE_SHOP, true}, {STATE_LOBBY_SEL, false},
+                 {STATE_FAMILY_CENTER, false}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.previous);
+        ASSERT_NO_FATAL_FAILURE(ComeFrom(c.previous));
+        sound.SetMusicStopped(true);
+        m_config.m_stateBytes[2] = 1;
+        m_room.m_roomNumber      = 3;
+        m_room.m_roomName        = "old";
+        Enter();
+        if (m_hall->GetPage() != HALL_PAGE_LOBBY) {
+            RunCode(5);
+        }
+        ASSERT_EQ(m_hall->GetPage(), HALL_PAGE_LOBBY);
+        EXPECT_EQ(m_config.m_stateBytes[2], 255);
+        EXPECT_EQ(m_room.m_roomNumber, ROOM_NONE);
+        EXPECT_TRUE(m_room.m_roomName.empty());
+        EXPECT_EQ(!sound.IsMusicStopped(), c.newTrack);
+        m_hall.reset();
+    }
+}
+
+// The day's task list and the house tasks are asked for each while still to come.
+TEST_F(StateCommunityHall, TheEntryAsksForTheTaskListAndTheHouseTasksEachWhileStillToCome) {
+    const struct {
+        uint8_t taskList, houseTasks;
+    } CASES[] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(std::to_string(c.taskList) + " " + std::to_string(c.houseTasks));
+        m_players.m_taskListPending   = c.taskList;
+        m_players.m_houseTasksPending = c.houseTasks;
+        m_net->sent.clear();
+        Enter();
+        EXPECT_EQ(SentCount(MSG_TASK_LIST_REQUEST), c.taskList);
+        EXPECT_EQ(SentCount(MSG_TASK_MARKS_REQUEST), c.taskList);
+        EXPECT_EQ(SentCount(MSG_HOUSE_TASKS_REQUEST), c.houseTasks);
+        EXPECT_EQ(SentCount(MSG_HOUSE_TASK_STATES_REQUEST), c.houseTasks);
+        m_hall.reset();
+    }
+}
+
+// The login's first entry shows the options once, and the lobby page then asks for no reward
+// check; a later entry asks for it and shows no options.
+TEST_F(StateCommunityHall, TheLoginsFirstEntryOpensTheOptionsOnceWithoutARewardCheck) {
+    Install("OptionDlg/OptionDlg.xml");
+    m_config.m_firstEntryNotice = 1;
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        m_net->sent.clear();
+        Enter();
+        EXPECT_EQ(dynamic_cast<COptionDlg*>(m_hall->GetDialog(HallDialog::Options)) != nullptr,
+                  first);
+        EXPECT_EQ(m_config.m_firstEntryNotice, 0);
+        RunCode(5);
+        EXPECT_EQ(SentCount(MSG_REWARD_CHECK), first ? 0u : 1u);
+        m_hall.reset();
+    }
+}
+
+// Back from a passed certification the gift is told as the walk onto the square ends, not while
+// the hall's entry is still answered.
+TEST_F(StateCommunityHall, APassedCertificationsGiftIsToldWhenTheWalkArrives) {
+    CAngelBadgeMgr badges;
+    badges.returned = 1;
+    badges.passed   = 1;
+    Enter(14);
+    ASSERT_NE(m_hall->GetPage(), HALL_PAGE_SQUARE);
+    Deliver(MsgWriter(MSG_FAMILY_ITEMS).i32(0).i32(0).Get());
+    EXPECT_EQ(BoxText(), "");
+    ASSERT_TRUE(StepUntil([&] { return m_hall->GetPage() == HALL_PAGE_SQUARE; }));
+    EXPECT_EQ(BoxKind(), 1);
+    EXPECT_EQ(BoxText(), "恭喜获得天使大礼包，请去邮箱查看");
+    EXPECT_EQ(badges.returned, 0);
+    EXPECT_EQ(badges.passed, 0);
+}
+
+// The mailbox is asked for anew every five minutes and on the next visit: what the cache held
+// goes, so a mail deleted elsewhere is not counted again.
+TEST_F(StateCommunityHall, TheMailboxIsEmptiedForEachPollAndOnLeaving) {
+    CMailCache mails;
+    const auto putOne = [&] {
+        MailRecord mail;
+        mail.mailId = 7;
+        mails.Put(mail);
+    };
+    putOne();
+    Enter();
+    ToLobbyPage();
+    Step();
+    EXPECT_EQ(mails.Count(), 1u);
+    Step(CStateCommunityHall::MAIL_POLL_MS + 1);
+    EXPECT_EQ(SentCount(MSG_MAIL_LIST_REQUEST), 1u);
+    EXPECT_EQ(mails.Count(), 0u);
+    putOne();
+    m_hall->Exit();
+    EXPECT_EQ(mails.Count(), 0u);
+}
+
+// Leaving the hall takes its anti-idle notice with the pictures it is drawn from.
+TEST_F(StateCommunityHall, LeavingTakesTheAntiIdleNoticeAlong) {
+    Install("FangGuaJiDlg/FangGuaJiDlg.xml");
+    Enter();
+    m_room.m_idleCheckFailed = 1;
+    Step();
+    ASSERT_NE(m_states.GetPopup(CFangGuaJiDlg::POPUP_SLOT), nullptr);
+    m_hall->Exit();
+    EXPECT_EQ(m_states.GetPopup(CFangGuaJiDlg::POPUP_SLOT), nullptr);
+}
+
+// The room cards are the one part of the lobby page the hall cannot do without: a layout that
+// lacks a card's control stops with its name; a missing task marker is allowed.
+TEST_F(StateCommunityHall, ALayoutWithoutARoomCardsControlStopsWithItsName) {
+    const struct {
+        const char* element;  // the opening of the element taken out of the layout
+        const char* error;    // "" : the hall loads
+    } CASES[] = {
+        {"<CheckBox name=\"roomchk2\"", "Can't find control: Name=roomchk2"},
+        {"<Label name=\"LTRoom1\"", "Can't find control:Name=LTRoom1"},
+        {"<Window name=\"task3\"", ""},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.element);
+        Install("StateCommunityHall/StateCommunityHall.xml");
+        EditLayout([&](std::string& text) {
+            const size_t from = text.find(c.element);
+            ASSERT_NE(from, std::string::npos);
+            text.erase(from, text.find("/>", from) + 2 - from);
+        });
+        m_hall = std::make_unique<CStateCommunityHall>();
+        std::string error;
+        try {
+            m_hall->Initialize();
+        } catch (const CMrvException& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        m_hall.reset();
+    }
+}
+
+// The lobby page's two views: the list view hides the own figure, and going back to the figure
+// view shows it again once the switch has played.
+TEST_F(StateCommunityHall, BackFromTheListViewTheOwnFigureShowsAgain) {
+    EditLayout([](std::string& text) {
+        const size_t list = text.find("<Button name=\"ListShow\"");
+        ASSERT_NE(list, std::string::npos);
+        text.insert(text.find("/>", list) + 2,
+                    "<AvtShow name=\"AvatarShow\" x=\"80\" y=\"20\" w=\"120\" h=\"140\"/>");
+    });
+    Enter();
+    ToLobbyPage();
+    const auto shown = [&](const char* name) { return m_ui.FindControl(name)->IsShownFlag(); };
+    Click("ListShow");
+    EXPECT_FALSE(shown("AvatarShow"));
+    ASSERT_TRUE(shown("AvtShow"));
+    Click("AvtShow");
+    EXPECT_TRUE(m_ui.FindControl("ListShow")->IsDisabled()) << "until the switch has played";
+    EXPECT_TRUE(StepUntil([&] { return shown("AvatarShow"); }));
+    EXPECT_FALSE(m_ui.FindControl("ListShow")->IsDisabled());
+}
+
+// The couple dialogs open over a still wedding area: its fades stop, and a boy is refused the
+// intimate friends' dialog.
+TEST_F(StateCommunityHall, TheCoupleDialogsStopTheWeddingAreasFades) {
+    Install("MerryDlg/MerryDlg.xml");
+    Install("IntimateFriend/IntimateFriend.xml");
+    const struct {
+        const char* button;
+        uint8_t     gender;
+        int32_t     page;  // the page after the click
+    } CASES[] = {{"wedding1", 1, HALL_PAGE_MARRIAGE},
+                 {"wedding2", 0, HALL_PAGE_INTIMATE},
+                 {"wedding2", 1, 2}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(std::string(c.button) + " " + std::to_string(c.gender));
+        Enter();
+        CPlayerInfo own;
+        SetText(own.nickname, "Ace");
+        own.gender = c.gender;
+        m_players.AddPlayer(own, true, false);
+        RunCode(3);
+        m_ui.CloseMessageBox();
+        auto* const fade = dynamic_cast<Ctl2D::CCtlEffect*>(m_ui.FindEffect("tranwedding1"));
+        ASSERT_NE(fade, nullptr);
+        ASSERT_TRUE(fade->IsRunning());
+        Click(c.button);
+        EXPECT_EQ(m_hall->GetPage(), c.page);
+        EXPECT_EQ(fade->IsRunning(), c.page == 2);
+        EXPECT_EQ(BoxText(), c.page == 2 ? "男生不能使用" : "");
+        m_hall.reset();
+    }
 }
 
 TEST_F(StateCommunityHall, AServerThatClosesAsTheLeaveArrivesStillLetsThePlayerGo) {
@@ -759,17 +1013,20 @@ TEST_F(StateCommunityHall, ALongNameIsCutOnAWholeCharacter) {
 // The hall shows a track's title by the rule the room and the couple dialogs share: at once,
 // once a track, and it fades ten seconds after the track began.
 TEST_F(StateCommunityHall, ATrackTitleShowsOnceAndFadesTenSecondsAfterItsStart) {
-    CSysMusic music;
+    CSysMusic   music;
+    const auto  now = [] { return g_pInstanceMgr->GetLocalTime()->GetTime(); };
+    music.SetNowPlaying(13, now());
+    music.ClearBannerPending();  // shown on the square a while ago
     Enter();
+    Step(20000);
     ToLobbyPage();
-    const auto  now  = [] { return g_pInstanceMgr->GetLocalTime()->GetTime(); };
     auto* const name = m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName");
     ASSERT_NE(name, nullptr);
     // The hall's banner is a marquee: the title is its source.
     const auto title = [name] { return name->GetMarqueeSource(); };
-    music.SetNowPlaying(13, now());
     Step();
-    EXPECT_EQ(title(), Gbk(GetBgmTitle(13)));
+    EXPECT_EQ(title(), Gbk(GetBgmTitle(13))) << "the lobby page names the track it opens to";
+    EXPECT_FALSE(music.IsBannerPending());
     EXPECT_FALSE(music.IsBannerPending());
     name->SetText("");
     Step(3000);

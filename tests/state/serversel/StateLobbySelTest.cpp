@@ -343,14 +343,7 @@ TEST_F(StateLobbySel, ALoadingPictureShowsUnlessComingBackFromTheHall) {
         device->draws.clear();
         device->ClearCalls();
         m_sel = std::make_unique<CStateLobbySel>();
-        if (previous == STATE_COMMUNITY_HALL) {
-            EXPECT_TRUE(device->draws.empty());
-        } else {
-            ASSERT_EQ(device->draws.size(), 1u);
-            EXPECT_EQ(device->GetCallKinds().back(), DevCall::Present);
-            EXPECT_FLOAT_EQ(device->draws[0].Vertex<VtxScreenColorTex>(3).x, 799.5f);
-            EXPECT_FLOAT_EQ(device->draws[0].Vertex<VtxScreenColorTex>(3).y, 599.5f);
-        }
+        ExpectSmallLoadingPicture(previous != STATE_COMMUNITY_HALL);
         m_sel.reset();
     }
 }
