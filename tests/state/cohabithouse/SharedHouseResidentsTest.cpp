@@ -551,7 +551,13 @@ TEST_F(SharedHouseResidents, ANewOutfitTakesTheOldOnesRidingModelsOff) {
     } cases[] = {
         {0, std::move(MsgWriter(MSG_ITEM_LIST).i32(0).u8(1).u8(0))},
         {1, std::move(MsgWriter(MSG_HOUSE_RESIDENT_DRESS)
-                          .u8(1).u8(0).u8(1).i32(900008).i32(900009).i32(900010).i32(900012)
+                          .u8(1)
+                          .u8(0)
+                          .u8(1)
+                          .i32(900008)
+                          .i32(900009)
+                          .i32(900010)
+                          .i32(900012)
                           .i32(0))},
     };
     for (auto& c : cases) {
