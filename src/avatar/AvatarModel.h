@@ -78,7 +78,7 @@ public:
     // --- attachments and shape ---------------------------------------------------------
     void AttachModelA(CAvatarModel* model);
     void AttachModelB(CAvatarModel* model);
-    // Unlinks and deletes both attached models (the wings', the tail's or the upper arm's), as
+    // Unlinks and deletes the attached models (the wings', the tail's, the upper arm's), as
     // dressing the figure again makes new ones.
     void RemoveAttachedModels();
     void UpdateAttachments();
@@ -170,6 +170,7 @@ private:
     void ReadArrowKeysInto(float* yaw) const;
     void UpdateBlink();
     void PlaceAttached(CAvatarModel* model) const;
+    static CAvatarModel* RiderOf(CSceneNode* child);
 
     CAvatarRenderPart        m_renderPart;
     CMotionResource*         m_heldMotion   = nullptr;

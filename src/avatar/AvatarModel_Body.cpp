@@ -55,6 +55,16 @@ void CAvatarModel::AttachModelB(CAvatarModel* model) {
     }
 }
 
+// A child model that rides on one of the figure's bones (apart from its parent's transform):
+// an attached one, or a tail whose place among the two an upper-arm piece worn with it took.
+CAvatarModel* CAvatarModel::RiderOf(CSceneNode* child) {
+    auto* const model = dynamic_cast<CAvatarModel*>(child);
+    const bool  rides =
+        model != nullptr && model->m_ignoreParent != 0 &&
+        (model->followHead != 0 || model->followSpine != 0 || model->followPelvis != 0);
+    return rides ? model : nullptr;
+}
+
 void CAvatarModel::RemoveAttachedModels() {
     for (CAvatarModel** attached : {&attachedModelA, &attachedModelB}) {
         if (*attached != nullptr && (*attached)->GetParent() == this) {
@@ -62,6 +72,14 @@ void CAvatarModel::RemoveAttachedModels() {
             delete *attached;  // unlinked, it is no one's child: the figure owned it
         }
         *attached = nullptr;
+    }
+    for (CSceneNode* child = GetFirstChild(); child != nullptr;) {
+        CSceneNode* const next = child->GetNextSibling();
+        if (CAvatarModel* const rider = RiderOf(child)) {
+            RemoveChild(rider);
+            delete rider;
+        }
+        child = next;
     }
 }
 
@@ -75,6 +93,13 @@ void CAvatarModel::SetHeadEarTransform(float px, float py, float pz, float rx, f
 void CAvatarModel::UpdateAttachments() {
     PlaceAttached(attachedModelA);
     PlaceAttached(attachedModelB);
+    // A rider that lost its place among the two would stand at the scene's origin.
+    for (CSceneNode* child = GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        CAvatarModel* const rider = RiderOf(child);
+        if (rider != nullptr && rider != attachedModelA && rider != attachedModelB) {
+            PlaceAttached(rider);
+        }
+    }
 }
 
 void CAvatarModel::PlaceAttached(CAvatarModel* x) const {

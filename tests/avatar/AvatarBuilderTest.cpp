@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ArchiveFixture.h"
 #include "AvatarTestSupport.h"
@@ -26,7 +27,7 @@ const char* const kDress =
     "959 000959_man_hair.msh\n960 000960_man_coat.msh\n961 000961_man_hand.msh\n"
     "962 000962_man_shoes.msh\n1449 001449_man_hair.msh\n1450 001450_man_coat.msh\n"
     "1451 001451_man_pant.msh\n1452 001452_man_shoes.msh\n967 000967_woman_hair.msh\n"
-    "968 000968_woman_coat.msh\n40001 040001_woman_hair.msh\n";
+    "968 000968_woman_coat.msh\n40001 040001_woman_hair.msh\n7288 007288_man_uparm.msh\n";
 
 class AvatarBuilderTest : public ArchiveTest {
 protected:
@@ -60,6 +61,8 @@ protected:
         const std::string small = SkeletonFileBytes({{"Bip01", -1, {0, 0, 0}}});
         add("Datas\\Avatar\\007006_man_tail_g.hrc", small);
         add("Datas\\Avatar\\008449_man_chibang_g.hrc", small);
+        add("Datas\\Avatar\\007288_man_uparm_g.hrc", small);
+        add("Datas\\Avatar\\007288_man_uparm_g.msh", mesh);
         add("Datas\\petavatar\\chongwu.hrc", body);
         add("Datas\\petavatar\\1030000_all_headear.hrc", small);
         add("Datas\\petavatar\\xiongmao_bone_2.hrc", body);
@@ -205,6 +208,42 @@ TEST_F(AvatarBuilderTest, DressingAgainAfterRemovingTheAttachedModelsKeepsOnePai
     model->RemoveAttachedModels();  // twice is harmless
     model->RemoveAttachedModels();
     EXPECT_EQ(children(), 0u);
+}
+
+// Dressing again gives a tail and an upper-arm piece worn together a model each; the tail, whose
+// place the arm piece takes among the two attached models, still rides on the body, and both go
+// when the figure is dressed once more.
+TEST_F(AvatarBuilderTest, ATailWornWithAnUpperArmPieceRidesAndGoesWithIt) {
+    CPlayerInfo male = Player(true);
+    male.worn[11]    = 7006;
+    male.worn[18]    = 7288;
+    std::unique_ptr<CAvatarModel> model(CreatePlayerAvatar(male, false, false, false));
+    model->RemoveAttachedModels();
+    model->RemoveAllParts();
+    DressAvatarModel(male, model.get(), false, false, false);
+    std::vector<CAvatarModel*> riders;
+    for (CSceneNode* c = model->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
+        if (auto* const rider = dynamic_cast<CAvatarModel*>(c)) {
+            riders.push_back(rider);
+        }
+    }
+    ASSERT_EQ(riders.size(), 2u) << "the tail and the arm piece";
+    ASSERT_NE(model->attachedModelB, nullptr);
+    EXPECT_NE(model->attachedModelB->GetPart(18), nullptr) << "the arm piece came last";
+    CAvatarModel* const tail = riders[0] == model->attachedModelB ? riders[1] : riders[0];
+    ASSERT_NE(tail->GetPart(11), nullptr);
+
+    // On the spine bone with the man's offset, as if it were the attached one, not left where
+    // its own node stands.
+    model->SetPosition({300.0f, 0.0f, 200.0f});
+    model->UpdateWorldTransform(false);
+    model->Update();
+    EXPECT_EQ(tail->m_externalMatrix, 1u);
+    const Matrix& placed = tail->GetWorld();
+    EXPECT_GT(placed.m[3][0], 100.0f) << "the tail follows the figure to x 300";
+
+    model->RemoveAttachedModels();
+    EXPECT_EQ(model->GetFirstChild(), nullptr) << "no model of the old outfit stays";
 }
 
 TEST_F(AvatarBuilderTest, StarFacesAndWholeFaceExpressionsHideTheFace) {

@@ -331,6 +331,8 @@ void CStateMyCohabitHouse::OnWornItemList(CMsg& msg) {
     if (own >= 0 && m_avatars[static_cast<size_t>(own)] != nullptr) {
         CAvatarModel* const model = m_avatars[static_cast<size_t>(own)]->GetModel();
         if (model != nullptr) {
+            // The old outfit's wings, tail or arm piece go with its parts.
+            model->RemoveAttachedModels();
             model->RemoveAllParts();
             const CScopedPack pack("Datas\\Avatar.bin");
             DressAvatarModel(*me, model, true, true, false);
@@ -392,6 +394,7 @@ void CStateMyCohabitHouse::OnResidentDressChanged(CMsg& msg) {
     }
     m_savedHeldFlags[seat][1] = figure->modeFlags[1];
     if ((r->furnitureSeat == 255 || r->furnitureSeat == 254) && figure->GetModel() != nullptr) {
+        figure->GetModel()->RemoveAttachedModels();
         figure->GetModel()->RemoveAllParts();
         const CScopedPack pack("Datas\\Avatar.bin");
         DressAvatarModel(*r, figure->GetModel(), true, true, false);

@@ -542,6 +542,45 @@ TEST_F(SharedHouseResidents, AFigureShowsItsEmoteAndStandsUpInItsRecordsOutfit) 
     ClearDressTables();
 }
 
+// A new outfit takes the old one's wings, tail or arm piece off the figure: only the new items
+// hang on it, whether the local player's worn items or another resident's outfit changed.
+TEST_F(SharedHouseResidents, ANewOutfitTakesTheOldOnesRidingModelsOff) {
+    struct {
+        int32_t   seat;
+        MsgWriter outfit;
+    } cases[] = {
+        {0, std::move(MsgWriter(MSG_ITEM_LIST).i32(0).u8(1).u8(0))},
+        {1, std::move(MsgWriter(MSG_HOUSE_RESIDENT_DRESS)
+                          .u8(1)
+                          .u8(0)
+                          .u8(1)
+                          .i32(900008)
+                          .i32(900009)
+                          .i32(900010)
+                          .i32(900012)
+                          .i32(0))},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.seat);
+        Enter(true);
+        CAvatarModel* const model = Figure(c.seat).GetModel();
+        ASSERT_NE(model, nullptr);
+        CHierarchyResource* const skeleton = MakeSkeleton(DancerBones());
+        model->AttachModelA(CreateAvatarModel(skeleton));  // the wings of the outfit worn so far
+        model->AttachModelB(CreateAvatarModel(skeleton));  // and its tail
+        skeleton->Release();
+        Deliver(std::move(c.outfit));
+        EXPECT_EQ(model->attachedModelA, nullptr);
+        EXPECT_EQ(model->attachedModelB, nullptr);
+        int32_t riders = 0;
+        for (CSceneNode* n = model->GetFirstChild(); n != nullptr; n = n->GetNextSibling()) {
+            riders += dynamic_cast<CAvatarModel*>(n) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(riders, 0) << "the old models are no longer drawn with the figure";
+        Step();
+    }
+}
+
 TEST_F(SharedHouseResidents, AnEmotesTrailEndsWithItsMotion) {
     Enter(true);
     Deliver(std::move(MsgWriter(MSG_HOUSE_EMOTE).u8(1).u8(13)));
