@@ -442,6 +442,13 @@ void CCtlAvtShow::PetTexture(int32_t slot, const std::string& name) {
 void CCtlAvtShow::BuildHeadEar(const CPetHeadEarInfo& record, const std::string& mesh,
                                int32_t slot, bool withAttachment) {
     if (withAttachment) {
+        // Trying on one head piece after another keeps one ornament, not a stack of them.
+        if (CAvatarModel* const old = mainModel->attachedModelA;
+            old != nullptr && old->GetParent() == mainModel) {
+            mainModel->RemoveChild(old);
+            delete old;
+            mainModel->attachedModelA = nullptr;
+        }
         CHierarchyResource* const skeleton =
             g_pResourceMgr != nullptr ? g_pResourceMgr->GetHierarchy("1030000_all_headear.hrc")
                                       : nullptr;

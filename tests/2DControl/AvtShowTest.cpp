@@ -427,6 +427,8 @@ protected:
         add("Datas\\PetAvatar\\chongwu.hrc", Tagged("chongwu"));
         add("Datas\\PetAvatar\\tianshixiong_bone_1.hrc", Tagged("tianshixiong"));
         add("Datas\\Baby\\BabyAvatar\\1100000_baobaoman.hrc", Tagged("baobaoman"));
+        add("Datas\\PetAvatar\\1030000_all_headear.hrc", Tagged("headear"));
+        add("Datas\\petheadear.txt", "101 1030001 0 0 0 0 0 0 0 1 1 1\n");
         std::string dress;
         const std::string mesh = SquareMeshBytes();
         for (const auto& [code, name] : kDress) {
@@ -438,6 +440,7 @@ protected:
         add("Datas\\dress.txt", dress);
         BuildAndStart(builder);
         ASSERT_TRUE(LoadDressTable());
+        ASSERT_TRUE(LoadPetHeadEarTable());
         CCtlAvtShow::CreateHierarchy();
         const DevRect rect{0, 0, 200, 300};
         m_show.Create("", &rect, nullptr);
@@ -542,6 +545,29 @@ TEST_F(AvtShowItems, APetOrBabyShownAloneTakesOnlyItsOwnMotions) {
     m_motions.babyActions.clear();
     other.Tick();
     EXPECT_TRUE(m_motions.babyActions.empty()) << "no baby motion on the pet";
+}
+
+// Head pieces tried on one after another leave the pet wearing the last one alone.
+TEST_F(AvtShowItems, EachHeadPieceTriedOnReplacesTheLast) {
+    m_show.ShowItem(1000005, 1);
+    ASSERT_EQ(SkeletonTag(), "tag_chongwu");
+    CAvatarInfo pet;
+    pet.kind  = 1;
+    pet.stage = 0;
+    const auto ornaments = [&] {
+        int32_t count = 0;
+        for (CSceneNode* child = m_show.mainModel->GetFirstChild(); child != nullptr;
+             child = child->GetNextSibling()) {
+            count += dynamic_cast<CAvatarModel*>(child) != nullptr ? 1 : 0;
+        }
+        return count;
+    };
+    for (int32_t round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        m_show.ShowPet(0, 1040001, 1, 0, &pet);
+        ASSERT_NE(m_show.mainModel->attachedModelA, nullptr);
+        EXPECT_EQ(ornaments(), 1);
+    }
 }
 
 TEST_F(AvtShowItems, WingsClearTheSpecialFlagsOfOtherWings) {
