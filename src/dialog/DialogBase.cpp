@@ -75,6 +75,16 @@ void CDialogBase::SetEffectFlags(bool fade, bool scale, bool spin) {
     m_spinSelected  = spin ? 1 : 0;
 }
 
+void CDialogBase::UseSmallDialogEffects() {
+    SetEffectFlags(true, true, false);
+    m_fadePeriod    = SMALL_EFFECT_MS;
+    m_scalePeriod   = SMALL_EFFECT_MS;
+    m_fullRatioX    = 1.0f;
+    m_fullRatioY    = 1.0f;
+    m_reducedRatioX = 1.0f;
+    m_reducedRatioY = 0.6f;
+}
+
 bool CDialogBase::IsSelected(Kind kind) const {
     switch (kind) {
         case KIND_FADE:

@@ -30,6 +30,7 @@ public:
     static constexpr int32_t SOUND_SPIN    = 233;  // "SE\Frameround.wav"
     static constexpr int32_t SOUND_EXTRUDE = 234;  // "SE\Frameextrude.wav"
     static constexpr int32_t SOUND_WARNING = 235;  // "SE\Warning.wav"
+    static constexpr uint32_t SMALL_EFFECT_MS = 140;  // the small dialogs' fade and scale
 
     // The UI manager and the state manager, each registered by itself while it lives; null
     // without one (tests).
@@ -79,6 +80,9 @@ public:
     void HideOwnPopMenu() const;
     void OnEffectEnd(Ctl2D::ICtlEffect* effect);
     void SetEffectFlags(bool fade, bool scale, bool spin);
+    // The small dialogs open and close as the message box does: a quick fade and a scale from a
+    // flattened frame.
+    void UseSmallDialogEffects();
     // What the first Run does after Create; the message box calls it from its constructor.
     void BuildEffects();
 

@@ -384,6 +384,13 @@ TEST_F(Activity, PrizesWrapExchangeAndTheWonPrizeIsTheExchangedActivitys) {
     std::memcpy(fields, sent[0].GetBody(), sizeof fields);
     EXPECT_EQ(std::vector<int32_t>(fields, fields + 3), (std::vector<int32_t>{1, 2, 2}));
 
+    // The award button names one of the prize's three items: the first when none is chosen.
+    sent.clear();
+    dialog.OnAwardSP();
+    ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_ACT_PRIZE_CHOICE});
+    std::memcpy(fields, sent[0].GetBody(), sizeof fields);
+    EXPECT_EQ(std::vector<int32_t>(fields, fields + 3), (std::vector<int32_t>{1, 6, 0}));
+
     dialog.OnMsg(&MsgWriter(MSG_ACT_PRIZE_WON).i32(0).str(std::string(70, 'a')).Get());
     EXPECT_EQ(dialog.GetWonItem(), 200012) << "the second activity's prize, not the first's";
     EXPECT_EQ(dialog.GetPrizeName().size(), 63u);

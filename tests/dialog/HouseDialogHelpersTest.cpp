@@ -17,7 +17,8 @@ protected:
               "<Screen><Window name=\"RenewWin\" x=\"0\" y=\"0\" w=\"100\" h=\"100\"/>"
               "<Window name=\"HouseCabinetWin\" x=\"0\" y=\"0\" w=\"100\" h=\"100\"/>"
               "<Window name=\"price_list\" x=\"0\" y=\"0\" w=\"50\" h=\"50\"/>"
-              "<Window name=\"Ring_List\" x=\"0\" y=\"0\" w=\"50\" h=\"50\"/></Screen>");
+              "<Window name=\"Ring_List\" x=\"0\" y=\"0\" w=\"50\" h=\"50\"/>"
+              "<Window name=\"OpenWin\" x=\"0\" y=\"0\" w=\"50\" h=\"50\"/></Screen>");
         m_ui.LoadScreen("Screen\\House.xml");
     }
     Ctl2D::CCtlEventSink* Control(const char* name) {
@@ -39,6 +40,7 @@ TEST_F(HouseDialogHelpers, NotRenewShowsAndEnablesTheWardrobeEvenWithRenewalAlre
     cabinet.OnNotRenew();
     EXPECT_FALSE(Control("RenewWin")->IsShownFlag());
     EXPECT_TRUE(Control("HouseCabinetWin")->IsShownFlag());
+    EXPECT_TRUE(Control("OpenWin")->IsShownFlag()) << "a gift pack's window is not the renewal's";
 }
 
 TEST_F(HouseDialogHelpers, ThePriceButtonTogglesItsListTwiceBackToWhereItWas) {

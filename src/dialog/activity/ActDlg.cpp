@@ -176,6 +176,7 @@ void CActDlg::Create() {
     dailyui::Bind("next", [this] { OnNextPrize(); });
     dailyui::Bind("redeem", [this] { OnRedeem(); });
     dailyui::Bind("confirmChange", [this] { OnConfirmExchange(); });
+    dailyui::Bind("AwardSP", [this] { OnAwardSP(); });
     dailyui::Bind("cancelChange", [this] { OnCancelExchange(); });
     dailyui::Bind("closeMoShi", [this] { OnCloseExchange(); });
     dailyui::Bind("confirmGetPrize", [this] { OnConfirmPrize(); });
@@ -454,6 +455,21 @@ void CActDlg::OnRedeem() {
 void CActDlg::OnConfirmExchange() {
     CMsg msg(MSG_ACT_PRIZE_CHOICE);
     msg.WriteData(&m_exchangeActivity, 4).WriteData(&m_prizeIndex, 4).WriteData(&m_exchangeKind, 4);
+    GameSend(msg, 1);
+}
+
+void CActDlg::OnAwardSP() {
+    int32_t choice = 0;
+    for (int32_t i = 1; i <= 3; ++i) {
+        if (dailyui::IsChecked(dailyui::Numbered("itemChoose", i))) {
+            choice = i - 1;
+            break;
+        }
+    }
+    const int32_t prize = m_prizeIndex * 3 + choice;
+    const int32_t none  = 0;
+    CMsg          msg(MSG_ACT_PRIZE_CHOICE);
+    msg.WriteData(&m_exchangeActivity, 4).WriteData(&prize, 4).WriteData(&none, 4);
     GameSend(msg, 1);
 }
 

@@ -51,6 +51,7 @@ public:
     void OnPrizeListSelect(int32_t row);
     void OnRedeem();
     void OnConfirmExchange();  // 2094
+    void OnAwardSP();          // 2094 for the chosen one of a prize's three items
     void OnCancelExchange();
     void OnCloseExchange();
     void OnConfirmPrize();

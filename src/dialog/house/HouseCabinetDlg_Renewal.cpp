@@ -156,8 +156,11 @@ void CHouseCabinetDlg::OnRenewClick() {
     CSecurityPassword::GetInstance().Send(renew, 1);
 }
 
+// Only the renewal goes: a gift pack's window open beside it stays for its own buttons.
 void CHouseCabinetDlg::OnNotRenew(Ctl2D::CCtlEventSink* /*sender*/) {
-    ReturnToWardrobe();
+    ShowControl("RenewWin", false);
+    EnableControl("HouseCabinetWin", true);
+    ShowControl("HouseCabinetWin", true);
 }
 
 void CHouseCabinetDlg::OnPriceButton(Ctl2D::CCtlEventSink* /*sender*/) {

@@ -8,7 +8,7 @@
 #include "net/MsgIds.h"
 
 CAddFriendDlg::CAddFriendDlg() {
-    SetEffectFlags(true, true, false);
+    UseSmallDialogEffects();
 }
 
 CAddFriendDlg::~CAddFriendDlg() {

@@ -22,7 +22,7 @@ bool IsKnownFriend(const std::string& name) {
 }  // namespace
 
 CFriendNoticeDlg::CFriendNoticeDlg(Queue* queue) : m_queue(queue) {
-    SetEffectFlags(true, true, false);
+    UseSmallDialogEffects();
 }
 
 CFriendNoticeDlg::~CFriendNoticeDlg() {

@@ -234,7 +234,7 @@ void CInviteDlg::AddRow(Ctl2D::CCtlReportList& list, const std::string& name,
         SetLobbyCellPicture(list, row, 2, "InviteDlg\\LabWoman.an");
     }
     SetLevelCell(user.level, user.level == 0xFFFF, row, 4, list);
-    SetStarNameCell(list, row, 5, name, user.level, STAR_COLOUR);
+    SetStarNameCell(list, row, 5, user.nickname, user.level, STAR_COLOUR);
     list.SetCellBold(row, 4, true);
     list.SetCellBold(row, 5, true);
 }
@@ -267,12 +267,16 @@ void CInviteDlg::RefreshLists() {
         if (player == nullptr || player->inChannel == 0 || player->locationByte != IN_HALL) {
             continue;
         }
-        // The player manager's record, since the member may be missing from the user list.
+        // The player manager's record, since the member may be missing from the user list;
+        // the name as the user list spells it when it is there.
         InviteUser user;
         user.nickname = std::string(TextOf(player->nickname));
         user.level    = static_cast<uint16_t>(player->level);
         user.gender   = player->gender;
-        AddRow(*lists[2], user.nickname, user);
+        const auto own = std::find_if(m_users.begin(), m_users.end(), [&](const InviteUser& u) {
+            return SameName(u.nickname, user.nickname);
+        });
+        AddRow(*lists[2], own != m_users.end() ? own->nickname : user.nickname, user);
     }
 }
 

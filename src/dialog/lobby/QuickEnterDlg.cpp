@@ -1,6 +1,7 @@
 #include "dialog/lobby/QuickEnterDlg.h"
 
 #include <iterator>
+#include <string>
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
@@ -190,11 +191,17 @@ void CQuickEnterDlg::ChooseNotesMode(int32_t index) {
         m_cancel->Enable(true);
     }
     m_notesIndex = index;
+    // Every list names its choice, whatever the game mode: the row's own text.
+    std::string item;
+    if (m_notesList != nullptr && m_notesList->GetCellText(index, 0, &item) && UI() != nullptr) {
+        if (auto* const label = UI()->FindControlAs<Ctl2D::CCtlLabel>("NotesModeName")) {
+            label->SetText(item);
+        }
+    }
     if (m_gameMode != 0 || index < 0 ||
         index >= static_cast<int32_t>(std::size(QUICK_FASHION_CODES))) {
         return;
     }
-    ShowLabel("NotesModeName", QUICK_FASHION_NOTES[index]);
     m_team  = QUICK_FASHION_CODES[index].team;
     m_note  = QUICK_FASHION_CODES[index].note;
     m_third = 0;

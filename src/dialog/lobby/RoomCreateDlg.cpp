@@ -31,7 +31,7 @@ std::string DanceRoomName(std::string_view ownerGbk) {
 }  // namespace
 
 CRoomCreateDlg::CRoomCreateDlg() {
-    SetEffectFlags(true, true, false);
+    UseSmallDialogEffects();
 }
 
 // The dialog opens no box of its own: the box up when it is freed is the owner's answer to the

@@ -128,6 +128,8 @@ void CRoomInFormationDlg::Create() {
     }
     m_list = ui.FindControlAs<Ctl2D::CCtlReportList>("RoomPlayerList");
     if (m_list != nullptr) {
+        m_list->AddStyleBits(0, LIST_STYLE_LEVEL_PICTURE);
+        m_list->AddStyleBits(1, LIST_STYLE_USER_LIST);
         m_list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t row) { ClickRow(row); }));
         m_list->DeleteAllItems();

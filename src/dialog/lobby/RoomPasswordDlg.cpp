@@ -4,6 +4,10 @@
 #include "2DControl/CtlEditText.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
 
+CRoomPasswordDlg::CRoomPasswordDlg() {
+    UseSmallDialogEffects();
+}
+
 CRoomPasswordDlg::~CRoomPasswordDlg() {
     if (UI() != nullptr && IsCreated()) {
         CloseOwnDialogLayout();

@@ -11,7 +11,7 @@ class CRoomPasswordDlg : public CDialogBase {
 public:
     static constexpr const char* LAYOUT = "StateCommunityHall\\PasswordDlg.xml";
 
-    CRoomPasswordDlg() = default;
+    CRoomPasswordDlg();
     ~CRoomPasswordDlg() override;
 
     void Create() override;

@@ -131,6 +131,20 @@ TEST_F(InviteDlgTest, FamilyRowsComeFromThePlayerManager) {
     EXPECT_TRUE(Names("FamilyList").empty());
 }
 
+// A member the user list holds under another case is listed as the list spells him; the
+// rest of the row is the player manager's.
+TEST_F(InviteDlgTest, AFamilyRowTakesItsNameFromTheUserList) {
+    CFamilyMgr family;
+    family.GetMembers() = {{"Kin"}};
+    m_players.GetLocalPlayer()->hasFamily = 1;
+    AddKnown("Kin", 33, 0);
+    Open();
+    Users({{"KIN", 10, 1, 255, 0}}, 0);
+    EXPECT_EQ(Cell("FamilyList", 0, 0), "KIN");
+    EXPECT_EQ(Cell("FamilyList", 0, 5), "Kin");
+    EXPECT_EQ(Cell("FamilyList", 0, 4), "33");
+}
+
 TEST_F(InviteDlgTest, TheInvitationSendsTheSelectedNameCut) {
     const struct {
         std::string name, sent;

@@ -78,6 +78,9 @@ TEST_F(RoomInFormationDlgTest, CreateAsksForItsRoom) {
     EXPECT_EQ(m_sent[0].body, std::vector<uint8_t>{7});
     EXPECT_EQ(m_sent[0].flag, 1);
     EXPECT_EQ(m_dlg->GetRoomNumber(), 7);
+    // The player list is marked as a list of players with level pictures.
+    EXPECT_EQ(List("RoomPlayerList")->GetStyleWord(0) & 1u, 1u);
+    EXPECT_EQ(List("RoomPlayerList")->GetStyleWord(1) & 4u, 4u);
 }
 
 TEST_F(RoomInFormationDlgTest, StateAndCountsFollowTheReply) {

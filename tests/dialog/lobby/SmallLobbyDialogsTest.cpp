@@ -16,6 +16,8 @@
 #include "dialog/lobby/CheerbandDlg.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
+#include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/lobby/RoomPasswordDlg.h"
 #include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/social/FriendAddedQueue.h"
@@ -449,6 +451,76 @@ TEST_F(SmallLobbyDialogs, EachQuickEnterDropDownClosesTheOther) {
         EXPECT_EQ(Shown("notesmode_list"), steps[i].notes);
         EXPECT_EQ(Enabled("btn_OK"), steps[i].ok);
         EXPECT_EQ(Enabled("btn_cancel"), steps[i].cancel);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The small dialogs open as the message box does: from a flattened frame of whole width.
+TEST_F(SmallLobbyDialogs, SmallDialogsOpenLikeTheMessageBox) {
+    for (const char* layout :
+         {"StateCommunityHall/PasswordDlg.xml", "lobbydlg/RoomCreateDlg/RoomCreateDlg.xml"}) {
+        InstallContentLayout(TestSourcePath("content"), layout, m_dir.Path());
+    }
+    NameQueue  queue({"Ann"});
+    const auto make = [&queue](int which) -> std::unique_ptr<CDialogBase> {
+        switch (which) {
+            case 0: return std::make_unique<CAddFriendDlg>();
+            case 1: return std::make_unique<CFriendNoticeDlg>(&queue);
+            case 2: return std::make_unique<CRoomPasswordDlg>();
+            default: return std::make_unique<CRoomCreateDlg>();
+        }
+    };
+    for (int which = 0; which < 4; ++which) {
+        SCOPED_TRACE(which);
+        std::unique_ptr<CDialogBase> dialog = make(which);
+        dialog->Run();
+        ASSERT_TRUE(dialog->IsCreated());
+        Frame(0);
+        Frame(10);
+        dialog->Run();
+        const Ctl2D::CCtlWindow* const root = dialog->GetRootWindow();
+        ASSERT_NE(root, nullptr);
+        EXPECT_FALSE(dialog->IsOpened());
+        EXPECT_FLOAT_EQ(root->m_scaleX, 1.0f) << "the width stays whole";
+        EXPECT_FLOAT_EQ(root->m_scaleY, 0.6f);
+        for (int i = 0; i < 10 && !dialog->IsOpened(); ++i) {
+            Frame(20);
+            dialog->Run();
+        }
+        EXPECT_TRUE(dialog->IsOpened());
+        EXPECT_FLOAT_EQ(root->m_scaleY, 1.0f);
+        dialog.reset();
+        Frame(50);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A chosen notes mode names itself on the dialog, also for the special rooms' short lists.
+TEST_F(SmallLobbyDialogs, TheChosenNotesModeIsShown) {
+    InstallContentLayout(TestSourcePath("content"), "StateCommunityHall/QuickEnter.xml",
+                         m_dir.Path());
+    const struct {
+        int32_t     game, notes;
+        const char* shown;
+    } cases[] = {
+        {1, 4, "反键模式"}, {2, 1, "天舞模式"}, {3, 1, "怪物狩猎"},
+        {4, 1, "炫彩模式"}, {2, 0, "任意模式"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        CQuickEnterDlg dlg;
+        dlg.Run();
+        Settle(dlg);
+        dlg.ChooseGameMode(c.game);
+        EXPECT_EQ(Text("NotesModeName"), "任意模式");
+        dlg.ChooseNotesMode(c.notes);
+        EXPECT_EQ(Text("NotesModeName"), c.shown);
     }
 }
 
