@@ -203,4 +203,27 @@ TEST_F(PlayerDataScript, TheSandboxRefusesToBlockTheSpouse) {
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
 }
 
+// A song that finishes the open daily task (117, in slot 1) is told by the task's own reply,
+// which names that task alone: the other slots stay as the client had them.
+TEST_F(PlayerDataScript, TheSandboxTellsTheTaskASongFinished) {
+    CTestServer server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    INetHandler* const client = m_instance.GetNetHandler();
+    ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
+        << GbkToUtf8(client->GetLastError());
+    // The hall's task list has put the day's tasks into their slots.
+    m_players.GetMissionSlot(1).code = 117;
+    m_players.GetMissionSlot(4).code = 402;
+    m_players.GetMissionSlot(4).done = 1;
+    CMsg end(MSG_PLAY_SONG_END);
+    const uint32_t bonus = 0;
+    end.WriteData(&bonus, sizeof bonus);
+    client->Send(end, 0);
+    ASSERT_TRUE(PumpClientUntil(*client, [&] { return m_players.GetMissionSlot(1).progress == 1; }))
+        << server.GetOutput();
+    EXPECT_EQ(m_players.GetMissionSlot(4).progress, 0);
+    server.Stop();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
 }  // namespace

@@ -259,8 +259,8 @@ on(MSG.TASK_LIST_REQUEST, function(m)
   send(MSG.TASK_LIST, {"int", 5, "int", 117, "int", 402, "byte", 1})
 end)
 -- The accepted tasks in the order taken, with their progress (0 open, 1 finished, 2 handed in):
--- 117 is open, and the player's next song finishes it (the server says so at once); 402 has
--- been handed in; 5 waits on its marker.
+-- 117 is open, and the player's next song finishes it (the server says so at once, 12110);
+-- 402 has been handed in; 5 waits on its marker.
 local accepted_tasks = {{117, 0}, {402, 2}}
 local function send_mission_states()
   send(MSG.MISSION_STATES, function(w)
@@ -277,11 +277,12 @@ on(MSG.TASK_MARKS_REQUEST, function(m)
   m:done()
   send_mission_states()
 end)
+-- A task the song finished is told by itself (12110); the marks' list says so from then on.
 function finish_open_task()
   local task = accepted_task(117)
   if task[2] == 0 then
     task[2] = 1
-    send_mission_states()
+    send(MSG.MISSION_DONE, {"int", 117})
   end
 end
 -- The daily task dialog's accept (sandbox/daily.lua): a task not yet taken is taken, open.
