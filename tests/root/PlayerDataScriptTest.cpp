@@ -226,4 +226,36 @@ TEST_F(PlayerDataScript, TheSandboxTellsTheTaskASongFinished) {
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
 }
 
+// The blacklist outlasts the screen: what the player blocked, the server lists when an entry
+// asks again (2059, 2060), and an unblocked player is no longer listed.
+TEST_F(PlayerDataScript, TheSandboxListsThePlayersBlocked) {
+    CTestServer server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    INetHandler* const client = m_instance.GetNetHandler();
+    ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
+        << GbkToUtf8(client->GetLastError());
+    const auto blocked = [&](const char* name) {
+        const CPlayerInfo* const player = m_players.FindPlayer(Gbk(name));
+        return player != nullptr && player->isBlacklisted != 0;
+    };
+    for (const char* name : {"阿星", "小蓝"}) {
+        CMsg block(MSG_BLACKLIST_ADD);
+        block << Gbk(name);
+        client->Send(block, 1);
+    }
+    ASSERT_TRUE(PumpClientUntil(*client, [&] { return blocked("阿星") && blocked("小蓝"); }))
+        << server.GetOutput();
+    CMsg unblock(MSG_BLACKLIST_REMOVE);
+    unblock << Gbk("小蓝");
+    client->Send(unblock, 1);
+    ASSERT_TRUE(PumpClientUntil(*client, [&] { return !blocked("小蓝"); })) << server.GetOutput();
+
+    m_players.Clear();  // as the next screen's entry does
+    client->Send(CMsg(MSG_BLACKLIST_REQUEST), 1);
+    ASSERT_TRUE(PumpClientUntil(*client, [&] { return blocked("阿星"); })) << server.GetOutput();
+    EXPECT_EQ(m_players.FindPlayer(Gbk("小蓝")), nullptr);
+    server.Stop();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
 }  // namespace
