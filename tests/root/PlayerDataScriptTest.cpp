@@ -45,6 +45,18 @@ protected:
         RunScriptSession(server, *m_instance.GetNetHandler(), m_afterConnect);
     }
 
+    // Connects the client to a sandbox that has started.
+    void ConnectTo(CTestServer& server) {
+        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+        INetHandler* const client = m_instance.GetNetHandler();
+        ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
+            << GbkToUtf8(client->GetLastError());
+    }
+    static void ExpectPassed(CTestServer& server) {
+        server.Stop();
+        EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+    }
+
     CTempDir                 m_home;
     CScopedEnv               m_env;
     CInstanceMgr             m_instance;
@@ -207,10 +219,8 @@ TEST_F(PlayerDataScript, TheSandboxRefusesToBlockTheSpouse) {
 // which names that task alone: the other slots stay as the client had them.
 TEST_F(PlayerDataScript, TheSandboxTellsTheTaskASongFinished) {
     CTestServer server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
-    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     INetHandler* const client = m_instance.GetNetHandler();
-    ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
-        << GbkToUtf8(client->GetLastError());
+    ASSERT_NO_FATAL_FAILURE(ConnectTo(server));
     // The hall's task list has put the day's tasks into their slots.
     m_players.GetMissionSlot(1).code = 117;
     m_players.GetMissionSlot(4).code = 402;
@@ -222,18 +232,15 @@ TEST_F(PlayerDataScript, TheSandboxTellsTheTaskASongFinished) {
     ASSERT_TRUE(PumpClientUntil(*client, [&] { return m_players.GetMissionSlot(1).progress == 1; }))
         << server.GetOutput();
     EXPECT_EQ(m_players.GetMissionSlot(4).progress, 0);
-    server.Stop();
-    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+    ExpectPassed(server);
 }
 
 // The blacklist outlasts the screen: what the player blocked, the server lists when an entry
 // asks again (2059, 2060), and an unblocked player is no longer listed.
 TEST_F(PlayerDataScript, TheSandboxListsThePlayersBlocked) {
     CTestServer server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
-    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     INetHandler* const client = m_instance.GetNetHandler();
-    ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
-        << GbkToUtf8(client->GetLastError());
+    ASSERT_NO_FATAL_FAILURE(ConnectTo(server));
     const auto blocked = [&](const char* name) {
         const CPlayerInfo* const player = m_players.FindPlayer(Gbk(name));
         return player != nullptr && player->isBlacklisted != 0;
@@ -254,8 +261,7 @@ TEST_F(PlayerDataScript, TheSandboxListsThePlayersBlocked) {
     client->Send(CMsg(MSG_BLACKLIST_REQUEST), 1);
     ASSERT_TRUE(PumpClientUntil(*client, [&] { return blocked("阿星"); })) << server.GetOutput();
     EXPECT_EQ(m_players.FindPlayer(Gbk("小蓝")), nullptr);
-    server.Stop();
-    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+    ExpectPassed(server);
 }
 
 }  // namespace
