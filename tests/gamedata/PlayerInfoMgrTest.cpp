@@ -11,6 +11,7 @@
 #include "MsgWriter.h"
 #include "ProfileMsg.h"
 #include "gamedata/agency/VevivStarData.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/house/HouseTaskTable.h"
 #include "gamedata/item/DressTables.h"
@@ -533,7 +534,8 @@ TEST(PlayerInfoMgrTasks, ConstellationMarkNeedsTheLocalPlayer) {
 
 TEST(PlayerInfoMgrTasks, SpeakerAndConsumableUses) {
     CPlayerInfoMgr mgr;
-    mgr.ConsumeSpeakerUse(true);  // no local player: nothing
+    CChatSysMgr    chat;
+    mgr.ConsumeSpeakerUse();  // no local player: nothing
     CPlayerInfo local         = Named("me");
     local.useSlots[3]         = {5, 100000};
     local.useSlots[2]         = {6, 100071};
@@ -542,14 +544,51 @@ TEST(PlayerInfoMgrTasks, SpeakerAndConsumableUses) {
     mgr.AddPlayer(local, true, true);
     CPlayerInfo& me = *mgr.GetLocalPlayer();
 
-    mgr.ConsumeSpeakerUse(false);  // the big speaker is chosen: the small one stays
+    chat.SetSmallLoudspeakerFlag(0);  // the loudspeaker dialog chose the big one
+    mgr.ConsumeSpeakerUse();
     EXPECT_EQ(me.smallSpeakerCount, 2);
     EXPECT_EQ(me.useSlots[2].code, ITEM_CODE_EMPTY);  // the consumable's last use
-    mgr.ConsumeSpeakerUse(true);
-    mgr.ConsumeSpeakerUse(true);
+    chat.SetSmallLoudspeakerFlag(1);
+    mgr.ConsumeSpeakerUse();
+    mgr.ConsumeSpeakerUse();
     EXPECT_EQ(me.smallSpeakerCount, 0);
     EXPECT_EQ(me.useSlots[3].code, ITEM_CODE_EMPTY);
     EXPECT_EQ(me.useSlots[3].position, -1);
+}
+
+// The choice is the chat manager's: the big loudspeaker is used only while the small one is
+// not chosen, and without a chat manager nothing is chosen.
+TEST(PlayerInfoMgrTasks, TheChatManagersChoiceSaysWhichLoudspeakerIsUsed) {
+    struct Case {
+        bool    withChat;
+        uint8_t smallChosen;
+        int32_t smallLeft, bigLeft;
+    };
+    for (const Case c : {Case{false, 0, 3, 2}, Case{true, 0, 3, 2}, Case{true, 1, 2, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.withChat << " " << int(c.smallChosen));
+        for (const int32_t speaker : {100000, 100140}) {
+            CPlayerInfoMgr               mgr;
+            std::unique_ptr<CChatSysMgr> chat;
+            if (c.withChat) {
+                chat = std::make_unique<CChatSysMgr>();
+                chat->SetSmallLoudspeakerFlag(c.smallChosen);
+            }
+            CPlayerInfo local       = Named("me");
+            local.useSlots[3]       = {5, speaker};
+            local.smallSpeakerCount = 3;
+            local.bigSpeakerCount   = 3;
+            mgr.AddPlayer(local, true, true);
+            mgr.ConsumeSpeakerUse();
+            const CPlayerInfo& me = *mgr.GetLocalPlayer();
+            if (speaker == 100000) {
+                EXPECT_EQ(me.smallSpeakerCount, c.smallLeft);
+                EXPECT_EQ(me.bigSpeakerCount, 3);
+            } else {
+                EXPECT_EQ(me.bigSpeakerCount, c.bigLeft);
+                EXPECT_EQ(me.smallSpeakerCount, 3);
+            }
+        }
+    }
 }
 
 TEST(PlayerInfoMgrTasks, CertificateRequestsGoOnlyWhenAllowed) {

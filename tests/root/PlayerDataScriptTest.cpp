@@ -45,6 +45,18 @@ protected:
         RunScriptSession(server, *m_instance.GetNetHandler(), m_afterConnect);
     }
 
+    // Connects the client to a sandbox that has started.
+    void ConnectTo(CTestServer& server) {
+        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+        INetHandler* const client = m_instance.GetNetHandler();
+        ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
+            << GbkToUtf8(client->GetLastError());
+    }
+    static void ExpectPassed(CTestServer& server) {
+        server.Stop();
+        EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+    }
+
     CTempDir                 m_home;
     CScopedEnv               m_env;
     CInstanceMgr             m_instance;
@@ -201,6 +213,55 @@ TEST_F(PlayerDataScript, TheSandboxRefusesToBlockTheSpouse) {
     EXPECT_TRUE(spouse == nullptr || spouse->isBlacklisted == 0);
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
+// A song that finishes the open daily task (117, in slot 1) is told by the task's own reply,
+// which names that task alone: the other slots stay as the client had them.
+TEST_F(PlayerDataScript, TheSandboxTellsTheTaskASongFinished) {
+    CTestServer server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
+    INetHandler* const client = m_instance.GetNetHandler();
+    ASSERT_NO_FATAL_FAILURE(ConnectTo(server));
+    // The hall's task list has put the day's tasks into their slots.
+    m_players.GetMissionSlot(1).code = 117;
+    m_players.GetMissionSlot(4).code = 402;
+    m_players.GetMissionSlot(4).done = 1;
+    CMsg end(MSG_PLAY_SONG_END);
+    const uint32_t bonus = 0;
+    end.WriteData(&bonus, sizeof bonus);
+    client->Send(end, 0);
+    ASSERT_TRUE(PumpClientUntil(*client, [&] { return m_players.GetMissionSlot(1).progress == 1; }))
+        << server.GetOutput();
+    EXPECT_EQ(m_players.GetMissionSlot(4).progress, 0);
+    ExpectPassed(server);
+}
+
+// The blacklist outlasts the screen: what the player blocked, the server lists when an entry
+// asks again (2059, 2060), and an unblocked player is no longer listed.
+TEST_F(PlayerDataScript, TheSandboxListsThePlayersBlocked) {
+    CTestServer server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
+    INetHandler* const client = m_instance.GetNetHandler();
+    ASSERT_NO_FATAL_FAILURE(ConnectTo(server));
+    const auto blocked = [&](const char* name) {
+        const CPlayerInfo* const player = m_players.FindPlayer(Gbk(name));
+        return player != nullptr && player->isBlacklisted != 0;
+    };
+    for (const char* name : {"阿星", "小蓝"}) {
+        CMsg block(MSG_BLACKLIST_ADD);
+        block << Gbk(name);
+        client->Send(block, 1);
+    }
+    ASSERT_TRUE(PumpClientUntil(*client, [&] { return blocked("阿星") && blocked("小蓝"); }))
+        << server.GetOutput();
+    CMsg unblock(MSG_BLACKLIST_REMOVE);
+    unblock << Gbk("小蓝");
+    client->Send(unblock, 1);
+    ASSERT_TRUE(PumpClientUntil(*client, [&] { return !blocked("小蓝"); })) << server.GetOutput();
+
+    m_players.Clear();  // as the next screen's entry does
+    client->Send(CMsg(MSG_BLACKLIST_REQUEST), 1);
+    ASSERT_TRUE(PumpClientUntil(*client, [&] { return blocked("阿星"); })) << server.GetOutput();
+    EXPECT_EQ(m_players.FindPlayer(Gbk("小蓝")), nullptr);
+    ExpectPassed(server);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gamedata/GameLinks.h"
 #include "gamedata/ItemIds_local.h"
 #include "gamedata/agency/VevivStarData.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/house/HouseTaskTable.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -361,10 +362,13 @@ void CPlayerInfoMgr::RequestPlayerInfo(std::string_view nickname) {
     GameSend(msg, 0);
 }
 
-void CPlayerInfoMgr::ConsumeSpeakerUse(bool smallSpeakerChosen) {
+void CPlayerInfoMgr::ConsumeSpeakerUse() {
     if (m_localPlayer == nullptr) {
         return;
     }
+    // The loudspeaker dialog's choice, kept by the chat manager: small or big.
+    const bool smallSpeakerChosen =
+        g_pChatSysMgr != nullptr && g_pChatSysMgr->GetSmallLoudspeakerFlag() != 0;
     CPlayerInfo& local   = *m_localPlayer;
     UseSlot&     speaker = local.useSlots[kSpeakerSlot];
     if (speaker.code == ITEM_SMALL_SPEAKER && smallSpeakerChosen) {

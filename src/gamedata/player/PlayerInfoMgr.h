@@ -137,7 +137,7 @@ public:
     void         Clear();
     void         SortKnownPlayers();
     void         RequestPlayerInfo(std::string_view nickname);  // 14000
-    void         ConsumeSpeakerUse(bool smallSpeakerChosen);
+    void         ConsumeSpeakerUse();
     void         SendCertificateRequest();                                      // 6518
     void         SendCertificateNames(std::string_view a, std::string_view b);  // 6520
     int32_t      GetPlayerId() const { return m_playerId; }

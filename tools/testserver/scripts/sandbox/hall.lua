@@ -14,10 +14,24 @@ on(MSG.HALL_ENTER, function(m)
   monster_after_hall_entry()  -- sandbox/monster.lua
 end)
 for _, id in ipairs({MSG.HOUSE_TASKS_REQUEST, MSG.HOUSE_TASK_STATES_REQUEST,
-                     MSG.SETTING_TEXTS_REQUEST,
-                     MSG.BLACKLIST_REQUEST}) do
+                     MSG.SETTING_TEXTS_REQUEST}) do
   on(id, function(m) m:done() end)
 end
+-- The players the player has blocked, in the order blocked; the hall's and the lobby's entry
+-- ask for them (2059) and the server lists them (2060), so a block outlasts the screen.
+local blocked = {}
+local function blocked_at(name)
+  for i, b in ipairs(blocked) do
+    if b == name then return i end
+  end
+end
+on(MSG.BLACKLIST_REQUEST, function(m)
+  m:done()
+  send(MSG.BLACKLIST, function(w)
+    w:int(0):int(#blocked)
+    for _, name in ipairs(blocked) do w:string(name) end
+  end)
+end)
 -- Leaving the channel (1009) leaves a match room with it (sandbox/match_room.lua).
 on(MSG.SERVER_LEAVE, function(m)
   m:done()
@@ -81,7 +95,7 @@ on(MSG.BAG_BULLETIN_REQUEST, function(m)
                           "string", gbk("本周购买满1000M九折")})
 end)
 -- Friend requests from the hall's and the lobby's dialogs are taken; the hall then asks for the
--- friend list again. A blacklisting is taken as well.
+-- friend list again. A blacklisting is kept for the blacklist the entries ask for (2060).
 on(MSG.FRIEND_ADD, function(m)
   local name = m:string("name")
   m:done()
@@ -102,6 +116,7 @@ on(MSG.BLACKLIST_ADD, function(m)
     send(MSG.BLACKLIST_ADDED, {"int", -1})  -- a marriage partner is never blocked
     return
   end
+  if blocked_at(name) == nil then blocked[#blocked + 1] = name end
   send(MSG.BLACKLIST_ADDED, {"int", 0, "string", name})
 end)
 -- An invitation from the room: 小蓝 is below level 10 in the sandbox's story and refuses.
@@ -148,6 +163,8 @@ end)
 on(MSG.BLACKLIST_REMOVE, function(m)
   local name = m:string("nickname")
   m:done()
+  local at = blocked_at(name)
+  if at ~= nil then table.remove(blocked, at) end
   send(MSG.BLACKLIST_REMOVED, {"string", name, "int", 0})
 end)
 on(MSG.PROMOTER_INVITE_ANSWER, function(m)
@@ -259,8 +276,8 @@ on(MSG.TASK_LIST_REQUEST, function(m)
   send(MSG.TASK_LIST, {"int", 5, "int", 117, "int", 402, "byte", 1})
 end)
 -- The accepted tasks in the order taken, with their progress (0 open, 1 finished, 2 handed in):
--- 117 is open, and the player's next song finishes it (the server says so at once); 402 has
--- been handed in; 5 waits on its marker.
+-- 117 is open, and the player's next song finishes it (the server says so at once, 12110);
+-- 402 has been handed in; 5 waits on its marker.
 local accepted_tasks = {{117, 0}, {402, 2}}
 local function send_mission_states()
   send(MSG.MISSION_STATES, function(w)
@@ -277,11 +294,12 @@ on(MSG.TASK_MARKS_REQUEST, function(m)
   m:done()
   send_mission_states()
 end)
+-- A task the song finished is told by itself (12110); the marks' list says so from then on.
 function finish_open_task()
   local task = accepted_task(117)
   if task[2] == 0 then
     task[2] = 1
-    send_mission_states()
+    send(MSG.MISSION_DONE, {"int", 117})
   end
 end
 -- The daily task dialog's accept (sandbox/daily.lua): a task not yet taken is taken, open.
