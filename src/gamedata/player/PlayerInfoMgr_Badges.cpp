@@ -19,8 +19,9 @@ int32_t BadgePercent(int32_t current, int32_t target) {
     if (current >= target) {
         return 100;
     }
+    // Whole numbers: a floating quotient shows 29 of 100 as 28.
     if (current > 0 && target > 0) {
-        return static_cast<int32_t>(static_cast<double>(current) / target * 100.0);
+        return static_cast<int32_t>(int64_t{current} * 100 / target);
     }
     return 0;
 }
