@@ -210,11 +210,21 @@ RoomAvatarHooks MakeRoomAvatarHooks() {
             g_pSoundMgr->PlaySE(index);
         }
     };
+    hooks.playMountSound = [](int32_t kind, int32_t mountKind, uint8_t stage) {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlayMountSE(kind, mountKind, stage);
+        }
+    };
     auto voice      = std::make_shared<CMusicTrack>();
     hooks.playVoice = [voice](const char* path) { voice->Play(path, 0, false, true); };
     hooks.enableHeldControl = [](bool enable) {
         if (g_pMrvUIMgr != nullptr) {
             g_pMrvUIMgr->EnableHeldControl(enable);
+        }
+    };
+    hooks.setUISwitch = [](int32_t value) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->SetSwitch(value);
         }
     };
     hooks.makeNameTag = []() -> std::unique_ptr<IAvatarNameTag> {
