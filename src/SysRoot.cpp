@@ -199,8 +199,13 @@ ChatHooks MakeChatHooks() {
     return hooks;
 }
 
-// The room avatars' view of the program: the state, the local player, sounds and one voice
-// track for the chat-word voices.
+// A step's information entry in the runtime log (not written at the log's level).
+#define MRV_STARTUP_STEP(text) MRV_LOG_INFO("%s", Gbk(text).c_str())
+
+}  // namespace
+
+// The room avatars' view of the program: the state, the local player, sounds, one voice track
+// for the chat-word voices and the UI manager.
 RoomAvatarHooks MakeRoomAvatarHooks() {
     RoomAvatarHooks hooks;
     hooks.stateId     = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
@@ -232,11 +237,6 @@ RoomAvatarHooks MakeRoomAvatarHooks() {
     };
     return hooks;
 }
-
-// A step's information entry in the runtime log (not written at the log's level).
-#define MRV_STARTUP_STEP(text) MRV_LOG_INFO("%s", Gbk(text).c_str())
-
-}  // namespace
 
 bool OpenExitPageAt(const std::string& address, const char* opener) {
     if (address.empty()) {
