@@ -212,6 +212,9 @@ public:
     void SetHeldWindow(Ctl2D::CCtlEventSink* window) { m_heldWindow.control = window; }
     void ShowHeldWindow(bool show) override { m_heldWindow.Apply(show, &Ctl2D::CCtlEventSink::Show); }
     bool IsHeldWindowShown() const { return m_heldWindow.on; }
+    // A word the dialogs may consult; a couple pose clears it.
+    void    SetSwitch(int32_t value) { m_switch = value; }
+    int32_t GetSwitch() const { return m_switch; }
 
     void SetClickBlock(int32_t block) override { m_clickBlock = block != 0 ? 1 : 0; }
     bool IsClickBlocked() const override { return m_clickBlock != 0; }
@@ -293,6 +296,7 @@ private:
     };
     HeldSink                                                    m_heldControl;
     HeldSink                                                    m_secondHeldControl;
+    int32_t                                                     m_switch = 0;
     HeldSink                                                    m_heldWindow;
     bool                                                        m_screenEnabledUnderBox = true;
     bool                                                        m_escapeHeard           = false;

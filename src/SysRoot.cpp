@@ -199,8 +199,13 @@ ChatHooks MakeChatHooks() {
     return hooks;
 }
 
-// The room avatars' view of the program: the state, the local player, sounds and one voice
-// track for the chat-word voices.
+// A step's information entry in the runtime log (not written at the log's level).
+#define MRV_STARTUP_STEP(text) MRV_LOG_INFO("%s", Gbk(text).c_str())
+
+}  // namespace
+
+// The room avatars' view of the program: the state, the local player, sounds, one voice track
+// for the chat-word voices and the UI manager.
 RoomAvatarHooks MakeRoomAvatarHooks() {
     RoomAvatarHooks hooks;
     hooks.stateId     = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
@@ -210,6 +215,11 @@ RoomAvatarHooks MakeRoomAvatarHooks() {
             g_pSoundMgr->PlaySE(index);
         }
     };
+    hooks.playMountSound = [](int32_t kind, int32_t mountKind, uint8_t stage) {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlayMountSE(kind, mountKind, stage);
+        }
+    };
     auto voice      = std::make_shared<CMusicTrack>();
     hooks.playVoice = [voice](const char* path) { voice->Play(path, 0, false, true); };
     hooks.enableHeldControl = [](bool enable) {
@@ -217,16 +227,16 @@ RoomAvatarHooks MakeRoomAvatarHooks() {
             g_pMrvUIMgr->EnableHeldControl(enable);
         }
     };
+    hooks.setUISwitch = [](int32_t value) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->SetSwitch(value);
+        }
+    };
     hooks.makeNameTag = []() -> std::unique_ptr<IAvatarNameTag> {
         return std::make_unique<Ctl2D::CCtlAvatarNameTag>();
     };
     return hooks;
 }
-
-// A step's information entry in the runtime log (not written at the log's level).
-#define MRV_STARTUP_STEP(text) MRV_LOG_INFO("%s", Gbk(text).c_str())
-
-}  // namespace
 
 bool OpenExitPageAt(const std::string& address, const char* opener) {
     if (address.empty()) {

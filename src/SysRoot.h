@@ -86,6 +86,11 @@ struct SysRootOptions {
 // False when the address is not an http or https address or the opener cannot start.
 bool OpenExitPageAt(const std::string& address, const char* opener);
 
+// What the room figures reach of the program (the state, the local player, the sound manager,
+// the UI manager); the run installs it at start-up.
+struct RoomAvatarHooks;
+RoomAvatarHooks MakeRoomAvatarHooks();
+
 class CSysRoot;
 extern CSysRoot* g_pSysRoot;
 extern uint32_t  g_frameCounter;  // frames ticked since the process started

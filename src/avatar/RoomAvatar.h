@@ -53,10 +53,13 @@ struct RoomAvatarHooks {
     std::function<int32_t()>            stateId;
     std::function<const CPlayerInfo*()> localPlayer;
     std::function<void(int32_t)>        playSound;       // an index of the sound table, once
-    std::function<void(int32_t)>        playMountSound;  // a mount sound kind
+    // A mount's sound: the sound kind of its word, the mount kind and its stage.
+    std::function<void(int32_t, int32_t, uint8_t)> playMountSound;
     std::function<void(const char*)>    playVoice;       // a whole sample, by path
     // The control the UI manager holds for the screen, given back once a couple pose has played.
     std::function<void(bool)> enableHeldControl;
+    // The UI manager's switch word, which a couple pose clears.
+    std::function<void(int32_t)> setUISwitch;
     // The control that draws a companion's name tag; unset, the tags are kept but not drawn.
     std::function<std::unique_ptr<IAvatarNameTag>()> makeNameTag;
 };

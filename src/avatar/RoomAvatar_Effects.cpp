@@ -227,6 +227,9 @@ void CRoomAvatar::StartCoupleEffect(int32_t itemCode, int32_t value) {
         walkState      = 0;
         oneShotBusy    = 1;
         PlayCategoryEntry(37, 15, LocalMale(), 0, 1);
+        if (GetRoomAvatarHooks().setUISwitch) {
+            GetRoomAvatarHooks().setUISwitch(0);
+        }
         couplePoseBusy = 1;
     } else {
         RoomAvatarSound(254);

@@ -377,7 +377,7 @@ void CRoomAvatar::OnPetCommandWord(std::string_view word) {
         petMoving = 0;
         petBusy   = 1;
         if (m.sound >= 0 && GetRoomAvatarHooks().playMountSound) {
-            GetRoomAvatarHooks().playMountSound(m.sound);
+            GetRoomAvatarHooks().playMountSound(m.sound, pet->kind, pet->stage);
         }
         if (m.rider) {
             modeFlags[ROOM_AVATAR_SEATED] = 0;

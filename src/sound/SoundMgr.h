@@ -54,6 +54,12 @@ public:
     int  PlayAmbientSE(int index);  // called repeatedly; starts the next ambient effect when due
     void PlayPetSE(int32_t petKind, int32_t variant);
     void PlayPetActionSE(int32_t action, int32_t petKind, int32_t variant);
+    // A mount's chat-word sound (kinds 0-6: OTL, 抱, 悲伤, 倒, 高兴, 怒, 求爱) on the two mounts
+    // that have voices, 1000122 (the MAONV files) and 1000123 (the GIRL files), the stage picking
+    // the file; the same rows as the pet actions. Other mounts are silent.
+    void PlayMountSE(int32_t kind, int32_t mountKind, uint8_t stage) {
+        PlayPetActionSE(kind, mountKind, stage);
+    }
     void PreloadItemEffects();
     void PreloadBubbleEffects();
     void PreloadEffects();

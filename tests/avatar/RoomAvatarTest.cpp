@@ -27,6 +27,7 @@
 #include "gamedata/room/RoomData.h"
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"
+#include "sound/SoundMgr.h"
 #include "system/BillboardSet.h"
 #include "system/MotionPlayer.h"
 #include "system/MotionResource.h"
@@ -112,13 +113,18 @@ protected:
         RoomAvatarHooks hooks;
         hooks.stateId         = [this] { return m_state; };
         hooks.playSound       = [this](int32_t s) { m_sounds.push_back(s); };
-        hooks.playMountSound  = [this](int32_t s) { m_mountSounds.push_back(s); };
+        hooks.playMountSound  = [this](int32_t kind, int32_t mount, uint8_t stage) {
+            m_mountSounds.push_back(kind);
+            m_sound.PlayMountSE(kind, mount, stage);
+        };
+        hooks.setUISwitch = [this](int32_t value) { m_switches.push_back(value); };
         hooks.playVoice       = [this](const char* path) { m_voices.push_back(path); };
         hooks.enableHeldControl = [this](bool on) { m_heldControl.push_back(on); };
         hooks.makeNameTag     = []() -> std::unique_ptr<IAvatarNameTag> {
             return std::make_unique<Ctl2D::CCtlAvatarNameTag>();
         };
         SetRoomAvatarHooks(std::move(hooks));
+        m_sound.SetEffectListener([this](int index) { m_heard.push_back(index); });
         CrtSrand(7);
         for (int32_t& code : m_player.worn) {
             code = ITEM_CODE_EMPTY;
@@ -170,7 +176,9 @@ protected:
     CPlayerInfo              m_player;
     int32_t                  m_state       = 6;
     CRoomData                m_room;  // the last walker's seat says whose stop it is
-    std::vector<int32_t>     m_sounds, m_mountSounds;
+    std::vector<int32_t>     m_sounds, m_mountSounds, m_switches;
+    CSoundMgr                m_sound;  // no device: its listener hears what would play
+    std::vector<int>         m_heard;
     std::vector<std::string> m_voices;
     std::vector<bool>        m_heldControl;
 };
@@ -387,9 +395,33 @@ TEST_F(RoomAvatarTest, PetsObeyTheirCodesAndMountsTheirWords) {
     EXPECT_EQ(rider->modeFlags[ROOM_AVATAR_SEATED], 1);
     rider->OnPetCommandWord(Gbk("抱"));
     EXPECT_EQ(m_mountSounds, std::vector<int32_t>{1});
+    EXPECT_TRUE(m_heard.empty()) << "a mount without voices is silent";
     EXPECT_EQ(rider->modeFlags[ROOM_AVATAR_SEATED], 0);
     EXPECT_EQ(rider->petBusy, 1);
     EXPECT_EQ(rider->oneShotBusy, 1);
+}
+
+// The two voiced mounts say their words with their own files, the stage choosing one.
+TEST_F(RoomAvatarTest, VoicedMountsPlayTheirWordsSounds) {
+    struct Case {
+        const char*        word;
+        int32_t            kind;
+        uint8_t            stage;
+        std::vector<int>   heard;
+    };
+    const Case cases[] = {
+        {"悲伤", 1000122, 2, {162}}, {"求爱", 1000123, 1, {178}}, {"倒", 1000122, 3, {165}},
+        {"OTL", 1000123, 2, {151}},  {"高兴", 1000122, 1, {171}}, {"怒", 1000123, 3, {173}},
+        {"抱", 1000122, 2, {156}},   {"再见", 1000122, 2, {}},    {"胜利", 1000123, 2, {}},
+    };
+    CarryPet();
+    for (const Case& c : cases) {
+        m_player.GetCarriedPet()->kind  = c.kind;
+        m_player.GetCarriedPet()->stage = c.stage;
+        m_heard.clear();
+        Avatar(52)->OnPetCommandWord(Gbk(c.word));
+        EXPECT_EQ(m_heard, c.heard) << c.word << " " << c.kind;
+    }
 }
 
 // A levelled pet runs and obeys with the motions of the pet pack, whichever pack the screen
@@ -436,6 +468,7 @@ TEST_F(RoomAvatarTest, TheCouplePoseGivesTheHeldControlBackWhenItEnds) {
     CMotionPlayer* player = avatar->GetModel()->GetHierarchy()->GetMotionPlayer();
     avatar->StartCoupleEffect(101198, 0);
     EXPECT_EQ(Playing(*avatar), std::make_pair(37, 15));
+    EXPECT_EQ(m_switches, std::vector<int32_t>{0}) << "the pose clears the UI manager's switch";
     avatar->UpdateMotion();
     EXPECT_TRUE(m_heldControl.empty()) << "not while the pose plays";
     player->Stop();
@@ -466,6 +499,7 @@ TEST_F(RoomAvatarTest, ZodiacSignsAreEffectsAndCoupleItemsShowTheirPairs) {
     EXPECT_FALSE(Avatar(52)->GetEmitter(10).IsCreated());
 
     avatar->StartCoupleEffect(100930, 0);
+    EXPECT_TRUE(m_switches.empty()) << "only the pose touches the switch";
     avatar->UpdateStatusEffects();
     EXPECT_EQ(avatar->GetEmitter(5).GetNumber(), 70);
     EXPECT_FALSE(avatar->GetEmitter(6).IsCreated());

@@ -208,6 +208,10 @@ TEST_F(ChatSysMgrTest, RoomLinesCarryMountWordsAndPacedInteractions) {
     ASSERT_EQ(links.SentIds(), (std::vector<uint16_t>{MSG_INTERACTION, MSG_CHAT_ROOM}));
     EXPECT_EQ(links.sent[0].body, (std::vector<uint8_t>{1}));
     links.sent.clear();
+    Type(IconvGbk("抱抱"));  // the request alone starts no pause: only the screen's start does
+    EXPECT_EQ(links.SentIds(), (std::vector<uint16_t>{MSG_INTERACTION, MSG_CHAT_ROOM}));
+    screen.avatar.SetLastInteractionTime(now);  // the interaction began
+    links.sent.clear();
     Type(IconvGbk("抱抱"));  // 3 s later: within the 8 s pause, only the chat line
     EXPECT_EQ(links.SentIds(), (std::vector<uint16_t>{MSG_CHAT_ROOM}));
     const size_t lines = mainList.rows.size();

@@ -103,6 +103,10 @@ TEST(DressTables, PetBabyAndAngelItems) {
     EXPECT_EQ(baby.levelPictures[1], "b_shoes_2_.x");
     // A name that starts with its dot keeps its level names as they are.
     EXPECT_EQ(MakeBabyDressInfo("._1.x").levelMeshes[2], "._1.x");
+    // Level 1 is the name itself, even when its first dot is not the one after "_1".
+    const CBabyDressInfo dotted = MakeBabyDressInfo("b.v_1.x");
+    EXPECT_EQ(dotted.levelMeshes[0], "b.v_1.x");
+    EXPECT_EQ(dotted.levelMeshes[1], "2.v_1.x");
 
     BabyDressTable angels;
     ParseBabyDressTable("810001 angel_one_1.x\n", angels);

@@ -406,6 +406,7 @@ TEST_F(ChatScript, BubbleLinesOfTheRoomAvatarBecomeRequests) {
         me->SetCarriedPet(0);
         say("hello");
         say(Gbk("抱"));
+        avatar.SetLastInteractionTime(now);  // the room starts the interaction
         me->ClearCarriedPet();
         say(Gbk("抱抱"));
         me->worn[WORN_HAND_PROP] = 18060;

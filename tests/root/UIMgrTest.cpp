@@ -11,14 +11,17 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlTip.h"
+#include "avatar/RoomAvatar.h"
 #include "CaptureDevice.h"
 #include "StateMgr.h"
+#include "SysRoot.h"
 #include "TestSupport.h"
 #include "UITestSupport.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "net/InstanceMgr.h"
 #include "platform/InputKeys.h"
 #include "platform/MrvException.h"
+#include "sound/SoundMgr.h"
 #include "state/IState.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
@@ -499,3 +502,20 @@ TEST_F(UIMgr, WindowLayoutsGoIntoAGivenControl) {
 }
 
 }  // namespace
+
+// The program's room-figure hooks: a couple pose clears the manager's switch word, and a mount
+// word plays through the sound manager, the voiced mounts only.
+TEST_F(UIMgr, RoomFiguresReachTheSwitchWordAndTheMountSounds) {
+    const RoomAvatarHooks hooks = MakeRoomAvatarHooks();
+    m_ui.SetSwitch(7);
+    hooks.setUISwitch(0);
+    EXPECT_EQ(m_ui.GetSwitch(), 0);
+
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+    hooks.playMountSound(2, 1000122, 2);  // 悲伤, second stage
+    hooks.playMountSound(6, 1000123, 1);  // 求爱, first stage
+    hooks.playMountSound(1, 1000130, 2);  // a mount without voices
+    EXPECT_EQ(heard, (std::vector<int>{162, 178}));
+}

@@ -350,8 +350,8 @@ void CChatSysMgr::SendInteractionWord(const std::string& text, const CPlayerInfo
     if (code >= 0 && ClockElapsed(avatar.GetLastInteractionTime(), now) >= kInteractionPauseMs &&
         !avatar.IsOneShotBusy()) {
         if (InteractionItem(local, code) != ITEM_CODE_EMPTY) {
+            // The pause runs from the interaction's start, which the screen stamps.
             SendBytes(MSG_INTERACTION, {static_cast<uint8_t>(code)});
-            avatar.SetLastInteractionTime(now);
         } else {
             Warn("不能连续动作，请休息片刻");
         }

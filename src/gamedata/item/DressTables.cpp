@@ -153,8 +153,8 @@ void FillGrowthNames(Info& info, std::string_view name) {
     if (Has(name, "_1.")) {
         const size_t dot = name.find('.');  // "_1." guarantees one
         for (size_t level = 0; level < 3; ++level) {
-            std::string levelName(name);
-            if (dot > 0) {
+            std::string levelName(name);  // level 1 is the line's own name
+            if (dot > 0 && level > 0) {
                 levelName[dot - 1] = static_cast<char>('1' + level);
             }
             info.levelMeshes[level]   = levelName;

@@ -7,7 +7,7 @@ expect(MSG.CHAT_ROOM, function(m) m:string("text", "hello") m:done() end)
 expect(MSG.MOUNT_WORD, function(m) m:int("pet", 77) m:byte("word", 5) m:done() end)
 expect(MSG.INTERACTION, function(m) m:byte("kind", 1) m:done() end)
 expect(MSG.CHAT_ROOM, function(m) m:string("text", gbk("抱")) m:done() end)
--- Without the mount, within 8000 ms of the interaction: no second interaction.
+-- Without the mount, within 8000 ms of the interaction's start: no second interaction.
 expect(MSG.CHAT_ROOM, function(m) m:string("text", gbk("抱抱")) m:done() end)
 -- The mirror in hand: action 19 at the own seat, the only one occupied.
 expect(MSG.PROP_ACTION, function(m) m:byte("action", 19) m:int("seats", 1) m:done() end)

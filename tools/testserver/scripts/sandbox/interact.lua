@@ -3,7 +3,7 @@
 -- an invitation starts it too (2130); expressions (3038, 3053) and poses (3034) are shown to the
 -- room, and the room master answers each with one of its own; the pet menu's action (11028 of
 -- two 32-bit fields) is granted (11029); the chat's mount word (11028 of a 32-bit pet and a
--- byte, five bytes) is only taken.
+-- byte, five bytes) is shown to the room (3048), the mount acting and saying it.
 
 local function sample_seat(nickname)
   for _, seat in ipairs(current_room and current_room.seats or {}) do
@@ -87,7 +87,12 @@ on(MSG.MOUNT_WORD, function(m)
     m:done()
     send(MSG.PET_ACTION_ANSWER, {"int", 0, "byte", action, "byte", 0})
   else
-    m:byte("word")
+    local word = m:byte("word")
     m:done()
+    -- A mount word (0-11; 12 is none) is shown to the room: the mount's action table lists the
+    -- words in the same order.
+    if word < 12 and current_room then
+      send(MSG.PET_COMMAND_WORD, {"string", PROFILE_NICKNAME, "int", 0, "byte", word})
+    end
   end
 end)
