@@ -290,7 +290,7 @@ void CStageScene::StopPlantMotion(uint8_t pot) {
         return;
     }
     if (CModelNode* node = GetMapObject(PotObject(pot)); node && node->GetMotionPlayer()) {
-        node->GetMotionPlayer()->SetMotion(nullptr, MotionBlend::Cut, 0, 0);
+        node->GetMotionPlayer()->Stop();
     }
     PotState& state = m_pots[pot];
     state.idle = state.requestB = state.requestC = 0;
@@ -418,7 +418,7 @@ void CStageScene::AnimatePlantMotions(size_t pots, bool ripeIdles) {
             }
             const auto pot = static_cast<uint8_t>(m_selectedPot);
             if (CModelNode* node = GetMapObject(PotObject(pot)); node && node->GetMotionPlayer()) {
-                node->GetMotionPlayer()->SetMotion(nullptr, MotionBlend::Cut, 0, 0);
+                node->GetMotionPlayer()->Stop();
             }
             m_pots[pot].idle = m_pots[pot].requestA = m_pots[pot].requestC = 0;
             m_pots[pot].requestB                                           = 1;

@@ -181,6 +181,52 @@ TEST_F(SampleStage, EveryHouseHasTheFurnitureItsRoomPicks) {
     }
 }
 
+// Hovering a pot selects it and sets it swaying; furniture under the mouse selects none, and the
+// pot hovered again sways afresh, its sways counted on.
+TEST_F(SampleStage, AHoveredPotIsSelectedAndSwaysAgainWhenHoveredAgain) {
+    const Matrix view       = MatrixLookAtLH({0, 400, -420}, {-40, 0, 80}, {0, 1, 0});
+    const Matrix projection = MatrixPerspectiveFovLH(0.7330383f, 4.0f / 3.0f, 5.0f, 5000.0f);
+    m_sys.GetDevice()->SetTransform(TransformType::View, view);
+    m_sys.GetDevice()->SetTransform(TransformType::Projection, projection);
+    const float width  = static_cast<float>(m_sys.GetDevice()->GetBackBufferWidth());
+    const float height = static_cast<float>(m_sys.GetDevice()->GetBackBufferHeight());
+    CStageScene house(40);
+    ASSERT_NE(house.GetSceneModel(), nullptr);
+    const auto hover = [&](Vec3 point) {
+        house.GetSceneModel()->UpdateWorldTransform(true);  // as the scene manager's frame does
+        const Vec3 at     = Vec3TransformCoord(point, view * projection);
+        int32_t    picked = -1;
+        house.PickHouseObject(static_cast<int32_t>((at.x + 1) / 2 * width),
+                              static_cast<int32_t>((1 - at.y) / 2 * height), &picked, true);
+        house.Update();
+        return picked;
+    };
+    const Vec3 pot2{-72.099f, 6, 191.927f};
+    const Vec3 sofa{35, 14, 104};
+    EXPECT_EQ(hover(pot2), 2);
+    EXPECT_EQ(house.m_selectedPot, 2);
+    const CStageScene::PotState& pot = house.m_pots[2];
+    EXPECT_EQ(pot.requestB, 1);
+    EXPECT_EQ(pot.idle, 0);
+    house.Update();
+    const uint8_t swayed = pot.countB;
+    EXPECT_EQ(swayed, 1) << "the idle under way stops: the sway starts at once";
+    EXPECT_EQ(hover(sofa), 7);
+    EXPECT_EQ(house.m_selectedPot, -1) << "furniture is no pot";
+    EXPECT_EQ(hover(pot2), 2);
+    EXPECT_EQ(pot.requestB, 1);
+    EXPECT_GE(pot.countB, swayed) << "the sways go on counting";
+
+    // A care action stops the pot's idle too, and its care sway starts in the next frame.
+    const CStageScene::PotState& cared = house.m_pots[1];
+    house.Update();
+    ASSERT_EQ(cared.idle, 1);
+    house.StopPlantMotion(1);
+    house.Update();
+    EXPECT_EQ(cared.requestA, 1);
+    EXPECT_EQ(cared.countA, 1);
+}
+
 TEST_F(SampleStage, TheRoomReadsItsMaskByChannel) {
     const CStageScene room(52);
     EXPECT_EQ(room.GetWalkMask().GetBitCount(), 778u * 754u) << "the room avatars' scale";

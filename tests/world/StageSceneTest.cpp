@@ -550,6 +550,79 @@ TEST_F(StageSceneTest, CareExpressionsPlayOnceAndTheLaterCareShows) {
     house = {};
 }
 
+// The wall shows the wallpaper of the house's layout, and the house effect stands on the left,
+// with a twin on the right in the largest house; an item past the four of its kind shows none.
+TEST_F(StageSceneTest, TheWallpaperAndHouseEffectFollowTheLayout) {
+    CPackBuilder builder;
+    AddMapObject(builder, "CohabitSecondary\\", "qiangzhi");
+    // The second layout's papers, told apart by their widths.
+    const struct {
+        const char* name;
+        uint32_t    width;
+    } papers[] = {
+        {"wallpaper5.dds", 4}, {"wallpaper6.dds", 8}, {"wallpaper7.dds", 12}, {"wallpaper8.dds", 16}};
+    for (const auto& paper : papers) {
+        ASSERT_TRUE(
+            builder.AddFile(std::string("Datas\\scene\\Mapobj\\CohabitSet\\wallpaper\\") + paper.name,
+                            MakePlaceholderPng(paper.width, 4, 0xFF806040), EntryStore::Plain));
+    }
+    BuildAndStart(builder);
+    StageHouseInfo& house = StageHouseData();
+    house                 = {};
+    house.inHouseState    = true;
+    house.layout          = 2;
+    house.wallpaperItem   = 400104;  // the fourth paper
+    house.houseEffectItem = 400203;  // the third effect
+
+    CStageScene scene(40);
+    ASSERT_NE(scene.GetMapObject(12), nullptr);
+    const auto wallWidth = [&]() -> uint32_t {
+        for (const auto& o : scene.GetMapObject(12)->GetInstance()->GetOverrides()) {
+            if (o->Kind() == OverrideKind::TextureSwap) {
+                return m_textures->GetImageWidth(static_cast<CTextureSwapOverride&>(*o).m_texture);
+            }
+        }
+        return 0;
+    };
+    EXPECT_EQ(wallWidth(), 8u) << "the fourth paper of the second layout is wallpaper6";
+    scene.SetWallpaper(400105);
+    EXPECT_EQ(wallWidth(), 8u) << "a fifth paper does not exist: the wall keeps its paper";
+    scene.SetWallpaper(400102);
+    EXPECT_EQ(wallWidth(), 4u) << "the second paper of the second layout is wallpaper5";
+
+    const auto* stage = dynamic_cast<const CHouseStage*>(scene.GetStageObject());
+    ASSERT_NE(stage, nullptr);
+    const struct {
+        const char* what;
+        uint8_t     layout;
+        int32_t     item, effect;
+        bool        right;
+    } cases[] = {
+        {"at load", 2, 0, 119, false},
+        {"the largest house", 3, 400201, 118, true},
+        {"the smallest house", 1, 400204, 121, false},
+        {"a fifth effect", 3, 400205, -1, false},
+        {"no effect", 3, 0, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        house.layout = c.layout;
+        if (c.item != 0 || c.effect == -1) {
+            scene.SetHouseEffect(c.item);
+        }
+        EXPECT_EQ(stage->GetLeft().GetNumber(), c.effect);
+        EXPECT_EQ(stage->GetRight().GetNumber(), c.right ? c.effect : -1);
+        if (c.effect != -1) {
+            EXPECT_EQ(stage->GetLeft().GetPosition(), (Vec3{-70, 0, 0}));
+            EXPECT_EQ(stage->GetLeft().GetScale(), (Vec3{25, 25, 25}));
+        }
+        if (c.right) {
+            EXPECT_EQ(stage->GetRight().GetPosition(), (Vec3{70, 0, 0}));
+        }
+    }
+    house = {};
+}
+
 TEST(StageHouseData, TheHouseRecordGivesTheStageItsPotsSetAndWallpaper) {
     CHouseRoomData house;
     house.m_pots[2].kind   = 3;

@@ -342,34 +342,45 @@ TEST_F(FamilyCenterTest, MembersPageByTenSortedByDutyThenLevel) {
     EXPECT_EQ(m_centre->GetMemberFirstRow(), 10) << "up from the first page goes to the last";
 }
 
+// The hub's request bytes as the state manager's pop-up holds them.
+class CCentreHubProbe final : public CDialogBase, public IPopupRequests {};
+
+// The activity hub's match button, as the pop-up asks the centre for it.
+CCentreHubProbe* AskHubForEventInquiry(CStateMgr& states) {
+    auto        hub                        = std::make_unique<CCentreHubProbe>();
+    auto* const asked                      = hub.get();
+    asked->requests[IPopupRequests::Match] = 1;
+    states.SetPopup(0, std::move(hub));
+    return asked;
+}
+
 TEST_F(FamilyCenterTest, AnOpenedDialogReplacesTheOneInItsSlot) {
+    Install("EventInquires/EventInquires.xml");
     Open();
-    m_centre->OnEventInquiryButton();
+    AskHubForEventInquiry(m_states);
+    m_centre->MainStep();
     const CDialogBase* const first = m_centre->GetDialog(FamilyCenterDialog::EventInquiry);
     ASSERT_NE(first, nullptr);
     const size_t stacked = m_ui.GetDialogCount();
-    m_centre->OnEventInquiryButton();
+    AskHubForEventInquiry(m_states);
+    m_centre->MainStep();
     EXPECT_NE(m_centre->GetDialog(FamilyCenterDialog::EventInquiry), nullptr);
     EXPECT_EQ(m_ui.GetDialogCount(), stacked) << "the old one left the stack first";
+    m_states.SetPopup(0, nullptr);
 
     m_centre->GetSocial().OpenFormalPopMenu();
     Click("Formal_Pop1");
     EXPECT_NE(m_centre->GetDialog(FamilyCenterDialog::AwardExchange), nullptr);
 }
 
-// The hub's request bytes as the state manager's pop-up holds them.
-class CCentreHubProbe final : public CDialogBase, public IPopupRequests {};
-
 TEST_F(FamilyCenterTest, TheHubsMatchButtonOpensAFreshEventInquiryAndClosesTheHub) {
     Install("EventInquires/EventInquires.xml");
     Open();
-    m_centre->OnEventInquiryButton();
-    const CDialogBase* const first         = m_centre->GetDialog(FamilyCenterDialog::EventInquiry);
-    auto                     hub           = std::make_unique<CCentreHubProbe>();
-    auto* const              asked         = hub.get();
+    AskHubForEventInquiry(m_states);
+    m_centre->MainStep();
+    const CDialogBase* const first = m_centre->GetDialog(FamilyCenterDialog::EventInquiry);
+    auto* const asked              = AskHubForEventInquiry(m_states);
     asked->requests[IPopupRequests::Items] = 1;  // not the centre's to serve
-    asked->requests[IPopupRequests::Match] = 1;
-    m_states.SetPopup(0, std::move(hub));
     m_centre->MainStep();
     EXPECT_EQ(asked->requests[IPopupRequests::Match], 0);
     EXPECT_TRUE(asked->IsClosed());
