@@ -257,6 +257,7 @@ void CStageScene::ShowPlantGrowth(uint8_t pot, uint8_t event, uint8_t stage) {
                  myHouse ? Vec3{2, 35, -14} : Vec3{0, 80, -14});
     } else {
         DetachMapObject(PotObject(pot));
+        m_pots[pot].emptyStamp = m_pots[pot].ripeStamp = SceneNowMs();
     }
 }
 

@@ -390,6 +390,11 @@ TEST_F(StageSceneTest, HousePotsAreRebuiltInPlaceAndChecked) {
     scene.ShowPlantGrowth(0, 1, 2);
     EXPECT_EQ(scene.GetMapObject(0), nullptr) << "the growing mesh of type 4 is missing";
     scene.ShowPlantGrowth(7, 1, 2);  // past the pot count: nothing
+    m_clock.Advance(700);
+    scene.ShowPlantGrowth(0, 3, 1);  // a pair it does not know: no pot, its loops start over
+    EXPECT_EQ(scene.GetMapObject(0), nullptr);
+    EXPECT_EQ(scene.m_pots[0].emptyStamp, SceneNowMs());
+    EXPECT_EQ(scene.m_pots[0].ripeStamp, SceneNowMs());
     scene.StampPlantTimer(9, 0);
     scene.LoadAllPlants(7);
     for (int frame = 0; frame < 10; ++frame) {
