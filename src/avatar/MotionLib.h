@@ -72,6 +72,8 @@ public:
     CMotionResource* GetDollWalkMotion(uint32_t n) const;
     CMotionResource* GetDollMotion(uint32_t n) const;
     CMotionResource* GetRandomDollMotion() const;
+    // A costume's doll motions were loaded (they stay for the life of the program).
+    bool HasDollMotions() const { return !m_dollWalk.empty(); }
 
     // --- pet motion names --------------------------------------------------------------
     // The motion a pet plays for an action, by name; empty where the kind has none.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "avatar/MotionLib.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
@@ -196,6 +197,12 @@ void CStateReplay::RunSetup() {
         const size_t at = REPLAY_AT_POSITIONS + size_t(seat) * 12;
         r.SetSeatPosition(seat, ReplayGetFloat(info, at), ReplayGetFloat(info, at + 4),
                           ReplayGetFloat(info, at + 8));
+    }
+    if (m_mascot && g_pMotionLib != nullptr && m_file->players[0] != nullptr) {
+        // The mascot on seat 0 walks and poses with the antenna doll's motions.
+        const CPlayerInfo& host = *m_file->players[0];
+        g_pMotionLib->LoadDollMotions(
+            std::string(host.nickname, strnlen(host.nickname, sizeof host.nickname)));
     }
     r.StartRecording();
     for (const auto& list : m_file->steps) {

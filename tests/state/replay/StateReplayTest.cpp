@@ -1119,6 +1119,24 @@ TEST_F(StateReplayTest, LeavingTheReplayForgetsItsDanceMotions) {
     EXPECT_EQ(lib.AddDanceMotion("wdance01.mot"), 0);
 }
 
+// A mascot on seat 0 walks and poses with the antenna doll's motions: the replay loads them, as
+// no stage room may have done before; a replay without a mascot leaves them for a real doll.
+TEST_F(StateReplayTest, AMascotReplayLoadsTheDollMotions) {
+    for (const bool mascot : {false, true}) {
+        SCOPED_TRACE(mascot ? "mascot" : "no mascot");
+        CMotionLib     lib;
+        ReplayContents file = MakeFile(2);
+        if (mascot) {
+            const std::string name = Gbk("音符兔");
+            std::copy(name.begin(), name.end(), file.players[0]->nickname);
+        }
+        Start(std::move(file));
+        Frames(2);
+        EXPECT_EQ(lib.HasDollMotions(), mascot);
+        m_state->Exit();
+    }
+}
+
 // --- capture ---
 
 TEST_F(StateReplayTest, ACaptureWritesTheVideoAndClearsTheOption) {
