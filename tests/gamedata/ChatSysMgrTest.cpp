@@ -396,6 +396,16 @@ TEST(FriendNameList, FollowsAddsAndRemovesAndKeepsTheListOnBadCounts) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+// A server that keeps sending 2034 cannot grow the list without end.
+TEST(FriendNameList, AddsPastTheBoundAreRefused) {
+    CFriendNameList list;
+    for (int i = 0; i < 10001; ++i) {
+        list.OnMsg(MsgWriter(MSG_FRIEND_ADDED).str("f" + std::to_string(i)).i32(0).Get());
+    }
+    EXPECT_EQ(list.GetCount(), 10000);
+    EXPECT_EQ(list.GetNames().back(), "f9999");
+}
+
 TEST(FriendNameList, KeyPressCountIsCappedAt60000) {
     CapturedLinks links;
     CKeyBindings  keys;
