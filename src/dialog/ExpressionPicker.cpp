@@ -296,18 +296,27 @@ Ctl2D::CCtlStatic* OpenChatExpressionPicker() {
     return window;
 }
 
+namespace {
+
+// A click on `button` opens one of the chat's menus.
+void OpenOnClick(Ctl2D::CCtlEventSink& button, Ctl2D::CCtlStatic* (*open)()) {
+    button.m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+        [open](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+            if (code == Ctl2D::CTL_CODE_CLICK) {
+                open();
+            }
+        }));
+}
+
+}  // namespace
+
 void BindChatExpressionButton(std::initializer_list<const char*> names) {
     if (CDialogBase::UI() == nullptr) {
         return;
     }
     for (const char* name : names) {
         if (Ctl2D::CCtlEventSink* const button = ChatFind(name)) {
-            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
-                    if (code == Ctl2D::CTL_CODE_CLICK) {
-                        OpenChatExpressionPicker();
-                    }
-                }));
+            OpenOnClick(*button, &OpenChatExpressionPicker);
             return;
         }
     }
@@ -358,12 +367,7 @@ void BindChatModeButtons(std::initializer_list<const char*> names) {
     }
     for (const char* name : names) {
         if (Ctl2D::CCtlEventSink* const button = ChatFind(name)) {
-            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
-                    if (code == Ctl2D::CTL_CODE_CLICK) {
-                        OpenChatModeMenu();
-                    }
-                }));
+            OpenOnClick(*button, &OpenChatModeMenu);
         }
     }
 }
