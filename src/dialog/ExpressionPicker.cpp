@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-// The pop menu of `layout` (in "Datas\\UI.bin") and its window "expression"; null, logged, when
+// The pop menu of `layout` (in "Datas\\UI.bin") and its window `name`; null, logged, when
 // either is missing.
-Ctl2D::CCtlStatic* MakePickerMenu(const char* layout) {
+Ctl2D::CCtlStatic* MakePopMenuWindow(const char* layout, const char* name) {
     if (CDialogBase::UI() == nullptr) {
         return nullptr;
     }
@@ -28,15 +29,27 @@ Ctl2D::CCtlStatic* MakePickerMenu(const char* layout) {
         SetCurrentPack("Datas\\UI.bin");
         CDialogBase::UI()->CreatePopMenu(layout);
     } catch (const CMrvException& e) {
-        MRV_LOG_WARNING("the expression picker %s has no layout: %s", layout, e.what());
+        MRV_LOG_WARNING("the pop menu %s has no layout: %s", layout, e.what());
         return nullptr;
     }
-    auto* const window =
-        dynamic_cast<Ctl2D::CCtlStatic*>(CDialogBase::UI()->FindControl("expression"));
+    // The chat's menus share the layout: each opens alone, the others hidden until theirs.
+    for (const char* menu : {"expression", "chatmodemenu"}) {
+        // A screen's own control of that name is no menu and stays.
+        if (auto* const other =
+                dynamic_cast<Ctl2D::CCtlPopMenu*>(CDialogBase::UI()->FindControl(menu))) {
+            other->Show(false);
+            other->Enable(false);
+        }
+    }
+    auto* const window = dynamic_cast<Ctl2D::CCtlStatic*>(CDialogBase::UI()->FindControl(name));
     if (window == nullptr) {
-        MRV_LOG_WARNING("%s has no expression window", layout);
+        MRV_LOG_WARNING("%s has no window %s", layout, name);
     }
     return window;
+}
+
+Ctl2D::CCtlStatic* MakePickerMenu(const char* layout) {
+    return MakePopMenuWindow(layout, "expression");
 }
 
 }  // namespace
@@ -283,19 +296,78 @@ Ctl2D::CCtlStatic* OpenChatExpressionPicker() {
     return window;
 }
 
+namespace {
+
+// A click on `button` opens one of the chat's menus.
+void OpenOnClick(Ctl2D::CCtlEventSink& button, Ctl2D::CCtlStatic* (*open)()) {
+    button.m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+        [open](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+            if (code == Ctl2D::CTL_CODE_CLICK) {
+                open();
+            }
+        }));
+}
+
+}  // namespace
+
 void BindChatExpressionButton(std::initializer_list<const char*> names) {
     if (CDialogBase::UI() == nullptr) {
         return;
     }
     for (const char* name : names) {
         if (Ctl2D::CCtlEventSink* const button = ChatFind(name)) {
-            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
-                    if (code == Ctl2D::CTL_CODE_CLICK) {
-                        OpenChatExpressionPicker();
+            OpenOnClick(*button, &OpenChatExpressionPicker);
+            return;
+        }
+    }
+}
+
+Ctl2D::CCtlStatic* OpenChatModeMenu() {
+    if (CDialogBase::UI() == nullptr || g_pChatSysMgr == nullptr || !g_pChatSysMgr->IsAttached()) {
+        return nullptr;
+    }
+    const char* const layout = ChatPopMenuLayout(g_pChatSysMgr->GetStateId());
+    if (layout == nullptr) {
+        return nullptr;
+    }
+    auto* const menu = MakePopMenuWindow(layout, "chatmodemenu");
+    if (menu == nullptr) {
+        return nullptr;
+    }
+    const std::pair<const char*, ChatModeItem> items[] = {
+        {"chatmode_cur", ChatModeItem::All},
+        {"chatmode_friend", ChatModeItem::Friend},
+        {"chatmode_family", ChatModeItem::Family},
+        {"chatmode_talkback", ChatModeItem::Talkback},
+    };
+    for (const auto& [name, item] : items) {
+        if (Ctl2D::CCtlEventSink* const control = ChatFind(name)) {
+            control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [item](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                    if (code == Ctl2D::CTL_CODE_CLICK && g_pChatSysMgr != nullptr &&
+                        g_pChatSysMgr->IsAttached()) {
+                        g_pChatSysMgr->OnModeClick(item);
                     }
                 }));
-            return;
+        }
+    }
+    menu->MoveToCursor();
+    menu->Show(true);
+    menu->Enable(true);
+    return menu;
+}
+
+void BindChatModeButtons(std::initializer_list<const char*> names) {
+    if (CDialogBase::UI() == nullptr) {
+        return;
+    }
+    if (auto* const menu = dynamic_cast<Ctl2D::CCtlPopMenu*>(ChatFind("chatmodemenu"))) {
+        menu->Show(false);  // it opens from a mode button only
+        menu->Enable(false);
+    }
+    for (const char* name : names) {
+        if (Ctl2D::CCtlEventSink* const button = ChatFind(name)) {
+            OpenOnClick(*button, &OpenChatModeMenu);
         }
     }
 }

@@ -35,3 +35,10 @@ const char* ChatPopMenuLayout(int32_t stateId);
 Ctl2D::CCtlStatic* OpenChatExpressionPicker();
 // The screen's expression button (the first of `names` found) opens the chat's picker.
 void BindChatExpressionButton(std::initializer_list<const char*> names);
+// Makes the chat's pop menu for the current screen and shows its chat-mode menu "chatmodemenu":
+// "chatmode_cur", "chatmode_friend" and "chatmode_family" choose the chat mode and its list,
+// "chatmode_talkback" puts the last whisperer's prefix into the edit. Null, logged, without an
+// attached chat, a layout or the menu.
+Ctl2D::CCtlStatic* OpenChatModeMenu();
+// The screen's mode buttons found among `names` open the chat-mode menu, hidden till then.
+void BindChatModeButtons(std::initializer_list<const char*> names);

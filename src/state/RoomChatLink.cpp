@@ -81,11 +81,11 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
         if (Ctl2D::CCtlEventSink* const speaker =
                 CDialogBase::UI()->FindControl(layout.loudspeaker)) {
             m_loudspeaker = std::make_unique<CChatButtonView>(*speaker);
-            // The edit's text goes out by the equipped loudspeaker.
+            // It opens the loudspeaker and banner dialog, which asks for its data.
             speaker->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [attached](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
                     if (code == Ctl2D::CTL_CODE_CLICK && attached()) {
-                        g_pChatSysMgr->OnLoudspeakerButton();
+                        g_pChatSysMgr->OnBannerButton();
                     }
                 }));
         }
@@ -126,6 +126,7 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
     g_pChatSysMgr->Attach(binding);
     m_attached = true;
     BindChatExpressionButton({"expression1", "expression"});
+    BindChatModeButtons({ROOM_CHAT_TABS[0], ROOM_CHAT_TABS[1], ROOM_CHAT_TABS[2]});
 }
 
 void CRoomChatLink::Unbind() {

@@ -5,7 +5,7 @@
 // edit, the send button, the three list tabs and the seats' figures. Enter in the edit and the
 // send button send the typed line; each tab shows its own list, and the chosen tab is the chat
 // mode: a line typed under the friends' tab goes to every friend, under the family's tab to the
-// family.
+// family. A tab also opens the chat-mode menu, whose fourth item answers the last whisper.
 //
 // The one rule: the controls' delegates hold only a weak handle of the link, so a press that
 // comes after the room let go of its chat does nothing, and the manager is detached before the
@@ -28,7 +28,7 @@ public:
         ChatScreen  screen      = ChatScreen::Room;
         const char* lineList    = "AllChatList";
         ListRole    role        = ListRole::Main;
-        const char* loudspeaker = nullptr;  // sends by loudspeaker, its tooltip counts them; null none
+        const char* loudspeaker = nullptr;  // opens the loudspeaker dialog, its tooltip counts them; null none
         const char* recordList  = nullptr;  // a list that keeps the channel's lines too; null none
     };
     static constexpr size_t TABS = 3;  // "chatmode", "friendchatmode", "Familychatmode"

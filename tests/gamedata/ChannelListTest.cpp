@@ -81,3 +81,20 @@ TEST(ChannelList, BadListsAreRefusedAndHugeIndexesMakeNoPlaceholders) {
     negative.i32(-1).u8(0);
     EXPECT_FALSE(list.OnChannelList(negative.Get()));
 }
+
+// The added server keeps its channels from list to list; lists sent without end stop at a bound.
+TEST(ChannelList, AServerThatListsKeepExtendingStopsAtItsBound) {
+    CChannelList list;
+    for (int round = 0; round < 5; ++round) {
+        MsgWriter w(MSG_CHANNEL_LIST);
+        w.i32(1000).u8(0);
+        for (int i = 0; i < 1000; ++i) {
+            w.i16(6).i16(0).str("c").i32(1).i32(2).i32(3).i32(9);
+        }
+        w.str("north");
+        EXPECT_TRUE(list.OnChannelList(w.Get()));
+        list.ClearChannels();
+    }
+    EXPECT_EQ(list.GetChannelCount(6), 4096);
+    EXPECT_STREQ(list.GetAreaName(), "north");  // the list is still read to its end
+}

@@ -305,6 +305,23 @@ TEST_F(ChatSysMgrTest, ListsKeepTwoHundredRowsRemovingOnePerLine) {
     EXPECT_EQ(mainList.rows[199].text, "ij");
 }
 
+// Lines a server sends without end keep only the newest a list can show; a new screen shows
+// the same rows as the one before.
+TEST_F(ChatSysMgrTest, TheStoresKeepTheLinesAListCanShow) {
+    for (int i = 0; i < 250; ++i) {
+        chat.OnMsg(MsgWriter(MSG_CHAT_LINE).str("ann").str("l" + std::to_string(i)).Get());
+    }
+    EXPECT_EQ(chat.GetMainStore().Size(), CHAT_LIST_MAX_ROWS);
+    EXPECT_EQ(chat.GetMainStore().lines.front(), "ann:l50");
+    const std::vector<FakeChatList::Row> shown = mainList.rows;
+    chat.Detach();
+    mainList.rows.clear();
+    Bind();
+    ASSERT_EQ(mainList.rows.size(), shown.size());
+    EXPECT_EQ(mainList.rows.front().text, shown.front().text);
+    EXPECT_EQ(mainList.rows.back().text, "ann:l249");
+}
+
 TEST_F(ChatSysMgrTest, IncomingLinesAreShownStoredAndReplayed) {
     CWordFilter::SetList("bad\n");
     chat.OnMsg(MsgWriter(MSG_CHAT_LINE).str("ann").str("so bad").Get());
@@ -398,6 +415,16 @@ TEST(FriendNameList, FollowsAddsAndRemovesAndKeepsTheListOnBadCounts) {
     EXPECT_EQ(list.GetCount(), 1);
     list.OnMsg(MsgWriter(MSG_FRIEND_LIST).i32(0).i32(0).Get());
     EXPECT_EQ(list.GetCount(), 0);
+}
+
+// A server that keeps sending 2034 cannot grow the list without end.
+TEST(FriendNameList, AddsPastTheBoundAreRefused) {
+    CFriendNameList list;
+    for (int i = 0; i < 10001; ++i) {
+        list.OnMsg(MsgWriter(MSG_FRIEND_ADDED).str("f" + std::to_string(i)).i32(0).Get());
+    }
+    EXPECT_EQ(list.GetCount(), 10000);
+    EXPECT_EQ(list.GetNames().back(), "f9999");
 }
 
 TEST(FriendNameList, KeyPressCountIsCappedAt60000) {

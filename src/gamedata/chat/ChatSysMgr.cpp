@@ -25,6 +25,14 @@ constexpr int32_t  kStateHouse        = 26;
 
 void ChatLineStore::Add(std::string_view line, uint32_t colour, std::string_view sender,
                         bool isBold) {
+    // A list shows its newest 200 rows and every line takes one row at least, so older lines
+    // would never show again; a server sending without end cannot grow the store.
+    if (lines.size() >= CHAT_LIST_MAX_ROWS) {
+        lines.erase(lines.begin());
+        colours.erase(colours.begin());
+        senders.erase(senders.begin());
+        bold.erase(bold.begin());
+    }
     lines.emplace_back(line);
     colours.push_back(colour);
     senders.emplace_back(sender);

@@ -57,6 +57,7 @@ bool CChannelList::OnChannelList(CMsg& msg, const std::function<void()>& closeWa
     if (keepWaitBox == 0 && closeWaitBox) {
         closeWaitBox();
     }
+    bool full = false;
     for (int32_t i = 0; i < count; ++i) {
         ChannelRecord entry;
         int32_t       discarded = 0;
@@ -79,6 +80,15 @@ bool CChannelList::OnChannelList(CMsg& msg, const std::function<void()>& closeWa
             m_servers.push_back(ServerRecord{});
             server     = &m_servers.back();
             server->id = entry.serverId;
+        }
+        // Lists that keep coming for a server no entry clears would grow it without end.
+        if (server->channels.size() >= static_cast<size_t>(kMaxChannelEntries)) {
+            if (!full) {
+                MRV_LOG_WARNING("channel list: server %u holds %d channels; the rest are dropped",
+                                id, kMaxChannelEntries);
+                full = true;
+            }
+            continue;
         }
         if (entry.channelIndex > MAX_CHANNEL_INDEX) {
             MRV_LOG_WARNING("channel list: channel index %u of server %u is past %u; no placeholders",

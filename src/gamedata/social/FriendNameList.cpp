@@ -77,9 +77,19 @@ void CFriendNameList::OnFriendAdded(CMsg& msg) {
     int32_t result = 0;
     msg >> name;
     msg.ReadData(&result, 4);
-    if (!msg.IsBad() && result == 0) {
-        m_names.emplace_back(name);
+    if (msg.IsBad() || result != 0) {
+        return;
     }
+    // A server that keeps adding would grow the list without end; past the bound it is refused.
+    if (m_names.size() >= static_cast<size_t>(kMaxFriendEntries)) {
+        if (!m_fullLogged) {
+            MRV_LOG_WARNING("friend list: full at %d names; further friends are not kept",
+                            kMaxFriendEntries);
+            m_fullLogged = true;
+        }
+        return;
+    }
+    m_names.emplace_back(name);
 }
 
 void CFriendNameList::OnFriendRemoved(CMsg& msg) {

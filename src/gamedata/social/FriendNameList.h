@@ -32,6 +32,7 @@ private:
     void OnFriendRemoved(CMsg& msg);
 
     std::vector<std::string> m_names;
+    bool                     m_fullLogged = false;  // the full list is logged once
 };
 
 // The first name in [first, last) equal to name, or last.

@@ -177,6 +177,7 @@ void CPlayChatLine::Bind(CPlayScreen& screen, const std::string& ownName,
         binding.familyList = m_family.get();
         g_pChatSysMgr->Attach(binding);
         BindChatExpressionButton({"expression1", "expression"});
+        BindChatModeButtons({"chatmode", "friendchatmode", "Familychatmode"});
     }
     m_bound = true;
 }

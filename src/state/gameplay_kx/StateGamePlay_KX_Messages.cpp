@@ -247,6 +247,7 @@ void CStateGamePlay_KX::BindChat() {
     g_pChatSysMgr->Attach(binding);
     m_chatBound = true;
     BindChatExpressionButton({"expression1", "expression"});
+    BindChatModeButtons({"chatmode", "friendchatmode", "Familychatmode"});
 }
 
 void CStateGamePlay_KX::UnbindChat() {

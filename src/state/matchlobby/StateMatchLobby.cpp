@@ -356,6 +356,7 @@ void CStateMatchLobby::Initialize() {
         g_pChatSysMgr->Attach(binding);
         m_chatAttached = true;
         BindChatExpressionButton({"expression"});
+        BindChatModeButtons({"chatmode", "friendchatmode", "Familychatmode"});
     }
     if (g_pRoomData != nullptr) {
         g_pRoomData->ResetRoom();

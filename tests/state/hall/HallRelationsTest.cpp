@@ -28,6 +28,8 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/chat/ChatExprParser.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/house/GrowSysData.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/house/PostCache.h"
@@ -1192,6 +1194,38 @@ TEST(CoupleRequests, OnlyCoupleAndIntimateApplicationsAsk) {
         EXPECT_EQ(CoupleApplyQuestion({kind, 1, "Ann", 1, "vow"}), "") << int{kind};
     }
     EXPECT_NE(CoupleApplyQuestion({COUPLE_KIND_COUPLE, 1, "Ann", 1, "vow"}), "");
+}
+
+// The lobby page's chat buttons: the expression button opens the chat's picker and a keyword
+// joins the edit; the loudspeaker button opens the loudspeaker dialog, which asks for its data.
+TEST_F(HallRelations, TheLobbyPagesExpressionAndLoudspeakerButtonsOpenTheirPanels) {
+    Install("StateCommunityHall/LobbyPopMenu.xml");
+    CChatSysMgr chat;
+    int         opened = 0;
+    ChatHooks   hooks;
+    hooks.stateId               = [] { return 16; };
+    hooks.openLoudspeakerDialog = [&opened] { ++opened; };
+    chat.SetHooks(std::move(hooks));
+    Enter();
+    ASSERT_TRUE(chat.IsAttached());
+    // A button, so a press reaches it (a label takes none).
+    EXPECT_NE(m_ui.FindControlAs<Ctl2D::CCtlButton>("expression"), nullptr);
+    Click("expression");
+    const Ctl2D::CCtlEventSink* const first = m_ui.FindControl("BtExpSel_0");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsShownFlag());
+    Click("BtExpSel_0");
+    std::string keyword;
+    CChatExprParser::GetKeywordText(0, keyword);
+    EXPECT_EQ(ChatText(), keyword);
+
+    Click("LoudSpeaker");
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_BANNER_OPENED});
+    const CMsg& sent = m_net->sent.back();
+    EXPECT_EQ(std::vector<uint8_t>(sent.GetBuff() + 4, sent.GetBuff() + sent.GetSize()),
+              (std::vector<uint8_t>{1, 0, 0, 0}));
+    m_hall.reset();
 }
 
 }  // namespace

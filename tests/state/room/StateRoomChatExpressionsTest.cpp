@@ -1,8 +1,7 @@
 // The waiting room's chat buttons. The expression button opens the chat's expression picker: a
 // keyword picked with an empty edit goes out as a room line, with text it joins the edit; the
 // monkey and ZazarEradu sets the player owns have their own tabs and go out as their emotes. The
-// loudspeaker button sends the edit's text by the equipped loudspeaker, and the chosen list tab
-// is the chat mode.
+// loudspeaker button opens the loudspeaker dialog, and the chosen list tab is the chat mode.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +23,7 @@ protected:
         ChatHooks hooks;
         hooks.stateId  = [] { return 6; };
         hooks.localNow = [this] { return m_now; };
+        hooks.openLoudspeakerDialog = [this] { ++m_dialogsOpened; };
         m_chat.SetHooks(std::move(hooks));
         CPlayerInfo& local = *m_players.GetLocalPlayer();
         for (int32_t& code : local.itemCodesB) {
@@ -55,6 +55,7 @@ protected:
     }
 
     CChatSysMgr m_chat;
+    int         m_dialogsOpened = 0;
 };
 
 std::vector<uint8_t> LineBody(const char* utf8) {
@@ -117,23 +118,47 @@ TEST_F(StateRoomChatExpressions, OwnedSetsHaveTheirTabsAndSendTheirEmotes) {
     EXPECT_TRUE(SentBodies(MSG_CHAT_ROOM).empty());
 }
 
-TEST_F(StateRoomChatExpressions, TheLoudspeakerButtonSendsTheTextByTheEquippedLoudspeaker) {
-    CPlayerInfo& local = *m_players.GetLocalPlayer();
+TEST_F(StateRoomChatExpressions, TheLoudspeakerButtonOpensTheLoudspeakerDialogAndAsksForItsData) {
     Enter();
     Type("ChatEdit", "hi");
+    m_net->sent.clear();
     Click("LoudSpeaker");
-    EXPECT_NE(BoxText().find("您没有装备喇叭道具"), std::string::npos) << BoxText();
+    EXPECT_EQ(m_dialogsOpened, 1);
+    // Kind 1: the loudspeaker's data; the typed text stays for the dialog.
+    EXPECT_EQ(SentBodies(MSG_BANNER_OPENED), (std::vector<std::vector<uint8_t>>{{1, 0, 0, 0}}));
     EXPECT_TRUE(SentBodies(MSG_SMALL_LOUDSPEAKER).empty());
-    m_ui.CloseMessageBox();
+    EXPECT_EQ(EditText(), "hi");
+}
 
-    local.useSlots[3].code  = 100000;  // the small loudspeaker
-    local.smallSpeakerCount = 2;
-    Click("LoudSpeaker");
-    const std::vector<std::vector<uint8_t>> sent = SentBodies(MSG_SMALL_LOUDSPEAKER);
-    ASSERT_EQ(sent.size(), 1u);
-    // The default pen 100069, the text, 0.
-    EXPECT_EQ(sent[0], (std::vector<uint8_t>{0xE5, 0x86, 0x01, 0x00, 'h', 'i', 0, 0, 0, 0, 0}));
-    EXPECT_EQ(EditText(), "");
+// A tab opens the chat-mode menu: its items choose the mode and the shown list, and the last
+// item answers the last whisper.
+TEST_F(StateRoomChatExpressions, TheChatModeMenuChoosesTheModeAndAnswersTheLastWhisper) {
+    Enter();
+    const auto menuShown = [this] { return Shown("chatmodemenu"); };
+    EXPECT_FALSE(menuShown());
+    Click("chatmode");
+    ASSERT_TRUE(menuShown());
+    EXPECT_FALSE(Shown("expression"));  // the picker of the same layout stays closed
+    Click("chatmode_friend");
+    EXPECT_TRUE(Shown("FriendChatList"));
+    EXPECT_FALSE(Shown("AllChatList"));
+    m_net->sent.clear();
+    m_now += 5000;
+    Type("ChatEdit", "to friends");
+    Click("ChatSendButton");
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_WHISPER});
+
+    CMsg whisper(MSG_WHISPER_LINE);
+    whisper << Gbk("小丽") << Gbk("你好");
+    whisper.Clear();
+    m_chat.OnMsg(whisper);  // as the router hands a chat line on
+    Click("chatmode");
+    Click("chatmode_talkback");
+    EXPECT_EQ(EditText(), "[小丽] ");
+    Click("chatmode");
+    Click("chatmode_cur");
+    EXPECT_TRUE(Shown("AllChatList"));
+    EXPECT_FALSE(Shown("FriendChatList"));
 }
 
 // Under the friends' tab a line goes to the player and each friend (flag 1); under the family's

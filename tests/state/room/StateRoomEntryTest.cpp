@@ -508,7 +508,8 @@ TEST_F(RoomEntry, TheLoudspeakerSwallowsItsClicksAndTheSeatShowsLookOrPlay) {
         ASSERT_NE(speaker, nullptr);
         EXPECT_FALSE(speaker->m_onCommand.IsEmpty()) << "the click is taken";
         Click("LoudSpeaker");
-        EXPECT_TRUE(m_net->sent.empty());
+        // The room's own handler only takes the click; the chat's asks for the dialog's data.
+        EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_BANNER_OPENED});
         EXPECT_TRUE(Enabled("LoudSpeaker"));
         m_state.reset();
     }
