@@ -273,7 +273,8 @@ void CStateMgr::RouteToManagers(CMsg& msg, bool& toState) {
 
     msg.Clear();
     toState = g_pRoomData == nullptr || g_pRoomData->OnMsg(msg);
-    if (g_pHouseRoomData != nullptr) {
+    // The hall's garden list is the own garden's, never the shared house's pots.
+    if (g_pHouseRoomData != nullptr && !(id == MSG_GARDEN && m_currentId == STATE_COMMUNITY_HALL)) {
         msg.Clear();
         g_pHouseRoomData->OnMsg(msg);
     }

@@ -5,6 +5,7 @@
 #include "dialog/DialogBase.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
+#include "gamedata/house/HouseRoomData.h"
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/social/FriendAddedQueue.h"
 
@@ -194,6 +195,28 @@ TEST_F(RouterTest, AFriendAddedNoticeReachesTheQueueBeforeTheState) {
     std::string front;
     queue.Front(front);
     EXPECT_EQ(front, "Amy");
+}
+
+// The hall asks for the own garden: its list must not empty or refill the shared house's pots.
+TEST_F(RouterTest, OnlyAGardenListOutsideTheHallFillsTheHousePots) {
+    struct Case {
+        int32_t state;
+        uint8_t kind;  // the first pot's plant afterwards
+    };
+    const Case cases[] = {{16, 7}, {6, 3}, {40, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        CHouseRoomData house;
+        house.m_pots[0].kind = 7;
+        AddState(c.state);
+        EnterState(c.state);
+        // one pot: the ripe apple tree in pot 1, then the own garden's wetness pair and tail
+        CMsg msg = MsgWriter(MSG_GARDEN).i32(0).i32(1).u8(1).u8(3).u8(3).i32(300)
+                       .u8(0).u8(0).u8(0).u8(0).i32(0).u8(3).u8(0).u8(0).u8(1).u8(0).u8(0)
+                       .Get();
+        m_mgr->DispatchMessage(msg);
+        EXPECT_EQ(house.m_pots[0].kind, c.kind);
+    }
 }
 
 // The server-selection state hands the option block to the settings record.

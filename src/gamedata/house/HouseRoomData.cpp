@@ -320,7 +320,7 @@ void CHouseRoomData::OnResidentLeft(CMsg& msg) {
 }
 
 void CHouseRoomData::OnGardenList(CMsg& msg) {
-    // The hall asks with its own place and gets a longer tail: only the entries are ours.
+    // The own garden's form has a longer tail: only the entries are ours.
     const int32_t              result = RoomRead<int32_t>(msg);
     std::vector<HousePotEntry> entries;
     if (result != 0 || !ReadHousePotEntries(msg, entries) || !HouseMsgWhole(msg, "garden")) {

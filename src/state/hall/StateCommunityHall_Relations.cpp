@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "2DControl/CtlButton.h"
@@ -772,39 +773,62 @@ void CStateCommunityHall::OnCohabitHouseListAck(CMsg& msg) {
 
 void CStateCommunityHall::OnPlantListAck(CMsg& msg) {
     m_lastRoute = "OnPlantListAck";
-    // The hall asks for the own garden (place 1): its list has the own house's form.
-    const std::optional<GardenList> list = ReadGardenList(msg, true);
-    if (!list) {
+    // The hall asks for the own garden (place 1): each plant carries its own pair (i32, u8).
+    constexpr size_t PLANT_BYTES = HOUSE_POT_ENTRY_BYTES + 4 + 1;
+    int32_t          result      = 0;
+    msg.ReadData(&result, 4);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("garden list %u came short; ignored", msg.GetID());
         return;
     }
-    if (list->result == -1) {
+    if (result == -1) {
         hall::Box(1, "植物信息错误");
         return;
     }
-    if (list->result == -2) {
+    if (result == -2) {
         hall::Box(1, "准备状态不可操作植物");
         return;
     }
-    if (list->result != 0) {
+    if (result != 0) {
         return;
     }
-    // The garden data holds the first pot only; the others are read past.
-    GrowPlantRecord plant;
-    for (const HousePotEntry& entry : list->entries) {
+    int32_t count = 0;
+    msg.ReadData(&count, 4);
+    if (msg.IsBad() || count < 0 || static_cast<size_t>(count) > msg.GetRemaining() / PLANT_BYTES) {
+        MRV_LOG_WARNING("garden list %u promises %d plants, %zu bytes remain; ignored", msg.GetID(),
+                        count, msg.GetRemaining());
+        return;
+    }
+    // The garden data holds the first pot only; the others are read past with their fields.
+    GrowPlantRecord        plant;
+    std::optional<uint8_t> wetness;
+    for (int32_t i = 0; i < count; ++i) {
+        const HousePotEntry entry  = ReadHousePotEntry(msg);
+        int32_t             unused = 0;
+        uint8_t             wet    = 0;
+        msg.ReadData(&unused, 4).ReadData(&wet, 1);
         if (entry.pot == 1) {
             plant.kind   = entry.kind;
             plant.stage  = entry.stage;
             plant.growth = entry.value;
             plant.SetCareMarks(entry.needs);
+            wetness = wet;
         }
+    }
+    uint8_t tail[4]  = {};
+    uint8_t potLevel = 0;
+    msg.ReadData(tail, sizeof tail).ReadData(&potLevel, 1);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("garden list %u came short; ignored", msg.GetID());
+        return;
     }
     StageHouseData().plants[0] = {plant.kind, plant.stage};
     if (g_pGrowSysData == nullptr) {
         return;
     }
     g_pGrowSysData->GetPlant() = plant;
-    if (!list->entries.empty()) {
-        g_pGrowSysData->m_wetness = list->wetness;
+    if (wetness) {
+        g_pGrowSysData->m_wetness = *wetness;
     }
-    g_pGrowSysData->m_potLevel = list->potLevel;
+    g_pGrowSysData->m_potLevel = potLevel;
 }

@@ -839,20 +839,18 @@ TEST_F(HallRelations, TheHouseChooserLeadsToTheInvitationOrTheBoard) {
     }
 }
 
-// The garden's wire: i32 code; 0: i32 n, n x {u8 pot, u8 kind, u8 stage, i32, u8 x 4}, the pair
-// (i32, u8) once after the entries when n > 0, then u8 x 5 and i32 x 4.
+// The hall's garden wire: i32 code; 0: i32 n, n x {u8 pot, u8 kind, u8 stage, i32, u8 x 4, i32,
+// u8 wetness}, then u8 x 5 (the last the pot level) and what follows unread.
 TEST_F(HallRelations, TheGardenKeepsItsFirstPotAndIgnoresAShortList) {
     Enter(7);  // the house area
     const auto plant = [](uint8_t pot, uint8_t kind, uint8_t stage) {
-        return std::vector<Field>{B(pot), B(kind), B(stage), I(0), B(0), B(0), B(0), B(0)};
+        return std::vector<Field>{B(pot), B(kind), B(stage), I(0), B(0), B(0), B(0), B(0),
+                                  I(0), B(100)};
     };
     const auto garden = [&](std::vector<std::vector<Field>> plants, bool whole) {
         std::vector<Field> body = {I(0), I(static_cast<int32_t>(plants.size()))};
         for (const auto& p : plants) {
             body.insert(body.end(), p.begin(), p.end());
-        }
-        if (!plants.empty()) {
-            body.insert(body.end(), {I(0), B(100)});
         }
         if (whole) {
             body.insert(body.end(), {B(0), B(0), B(0), B(0), B(1), I(0), I(0), I(0), I(0)});
@@ -881,12 +879,12 @@ TEST_F(HallRelations, TheGardenKeepsItsFirstPotAndIgnoresAShortList) {
         EXPECT_EQ(StageHouseData().plants[0].stage, c.first.stage);
         EXPECT_EQ(BoxText(), c.text);
     }
-    // The garden data takes the first pot whole, the wetness and the pot level; an empty list
-    // empties its pot.
+    // The garden data takes the first pot whole, its own wetness and the pot level; the pot
+    // before it is read past with its pair. An empty list empties its pot.
     CGrowSysData grow;
-    Deliver(MSG_GARDEN, {I(0), I(2), B(2), B(7), B(1), I(90), B(0), B(0), B(0), B(0), B(1), B(5),
-                         B(2), I(340), B(0), B(1), B(0), B(0), I(0), B(100), B(0), B(0), B(0),
-                         B(0), B(2)});
+    Deliver(MSG_GARDEN, {I(0), I(2), B(2), B(7), B(1), I(90), B(0), B(0), B(0), B(0), I(0), B(40),
+                         B(1), B(5), B(2), I(340), B(0), B(1), B(0), B(0), I(0), B(100), B(0),
+                         B(0), B(0), B(0), B(2)});
     const GrowPlantRecord& own = grow.GetPlant();
     EXPECT_EQ(own.kind, 5);
     EXPECT_EQ(own.stage, 2);

@@ -3,7 +3,7 @@
 -- the garden (13042, the visitors' mode 0: a growing plant asks for water, a ripe one says so);
 -- the watering is answered (13044) and a while later 小美 waters too (13073); a harvest is
 -- answered (13051) and empties its pot. Every minute each growing plant grows a stage (13062).
--- The hall asks with place 1; its garden is not served here. With `--param garden_mode=1` the
+-- The hall asks with place 1 and gets the player's own garden, as the own house does. With `--param garden_mode=1` the
 -- garden answers as to a resident: an empty pot opens the seed dialog (a planting, 13039, is
 -- answered with a sprout, 13040), a growing plant the care dialog (destroying it, 13074, empties
 -- the pot, 13063; inviting the partner, 13046, is sent and 小美 declines, 13045 and 13047), and
@@ -37,10 +37,10 @@ function garden_house_part(w, set, title)
   house_photo(w)
 end
 
--- The player's own garden (asked with place 1 from the own house, which sandbox/own_house.lua
--- tells from the hall): a ripe apple tree in its one pot, which a harvest empties and a sowing
--- or a removal with the in-house byte 1 fills or empties; the visit log's nine lines and seven
--- friends' trees, two of them to water and one ripe.
+-- The player's own garden (asked with place 1 from the own house and from the hall;
+-- sandbox/own_house.lua tells the two apart): a ripe apple tree in its one pot, which a harvest
+-- empties and a sowing or a removal with the in-house byte 1 fills or empties; the visit log's
+-- nine lines and seven friends' trees, two of them to water and one ripe.
 local own_tree = {pot = 1, kind = 3, stage = 3}
 local VISITORS = {"小美", "阿明", "小丽", "大伟", "小芳", "阿杰", "小雪", "阿强", "小红"}
 local FRIENDS = {{"小美", 1, 0, 40}, {"阿明", 1, 1, 100}, {"小丽", 0, 0, 70},
@@ -83,7 +83,9 @@ end)
 on(MSG.GARDEN_REQUEST, function(m)
   local place = m:byte("place")
   m:done()
-  if place == 1 and own_house_asks_garden ~= nil and own_house_asks_garden() then
+  if place == 1 then
+    -- the own house's entry rides on its ask; the hall's ask gets the same own garden
+    if own_house_asks_garden ~= nil then own_house_asks_garden() end
     send_own_garden()
     return
   end
