@@ -198,6 +198,11 @@ ChatHooks MakeChatHooks() {
             g_pMrvUIMgr->OpenLoudSpeakerDlg();
         }
     };
+    // A message box or a modal window takes the keys from the chat.
+    hooks.inputBlocked = [] {
+        return g_pMrvUIMgr != nullptr &&
+               (g_pMrvUIMgr->IsModal() || g_pMrvUIMgr->GetMessageBox() != nullptr);
+    };
     // The seat whose figure acts on the words typed: the house's own place there, else the
     // room's own seat.
     hooks.localSeat = []() -> uint8_t {
