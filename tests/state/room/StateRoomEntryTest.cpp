@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "SysRoot.h"
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
@@ -22,6 +21,7 @@
 #include "MsgWriter.h"
 #include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
+#include "SysRoot.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "dialog/notice/FangGuaJiDlg.h"
