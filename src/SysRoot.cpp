@@ -183,6 +183,8 @@ bool EffectKindAllowed(int32_t kind) {
     return kind != 1 || g_pGameConfig->GetSceneEffects() != 0;
 }
 
+}  // namespace
+
 ChatHooks MakeChatHooks() {
     ChatHooks hooks;
     hooks.stateId = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
@@ -196,8 +198,31 @@ ChatHooks MakeChatHooks() {
             g_pMrvUIMgr->OpenLoudSpeakerDlg();
         }
     };
+    // A message box or a modal window takes the keys from the chat.
+    hooks.inputBlocked = [] {
+        return g_pMrvUIMgr != nullptr &&
+               (g_pMrvUIMgr->IsModal() || g_pMrvUIMgr->GetMessageBox() != nullptr);
+    };
+    // The seat whose figure acts on the words typed: the house's own place there, else the
+    // room's own seat.
+    hooks.localSeat = []() -> uint8_t {
+        const bool house = g_pStateMgr != nullptr &&
+                           g_pStateMgr->GetCurrentId() == STATE_COHABIT_HOUSE;
+        const uint8_t seat = house ? (g_pHouseRoomData != nullptr ? g_pHouseRoomData->m_ownIndex
+                                                                  : uint8_t{255})
+                                   : (g_pRoomData != nullptr ? g_pRoomData->m_ownSeat
+                                                             : uint8_t{255});
+        return seat < CHAT_SEATS ? seat : uint8_t{255};
+    };
+    hooks.seatPlayer = [](size_t seat) -> const CPlayerInfo* {
+        return g_pRoomData != nullptr && seat < CHAT_SEATS
+                   ? g_pRoomData->GetSeatPlayer(static_cast<int>(seat))
+                   : nullptr;
+    };
     return hooks;
 }
+
+namespace {
 
 // A step's information entry in the runtime log (not written at the log's level).
 #define MRV_STARTUP_STEP(text) MRV_LOG_INFO("%s", Gbk(text).c_str())

@@ -90,6 +90,10 @@ bool OpenExitPageAt(const std::string& address, const char* opener);
 // the UI manager); the run installs it at start-up.
 struct RoomAvatarHooks;
 RoomAvatarHooks MakeRoomAvatarHooks();
+// What the chat manager reaches of the program (the state, the clocks, the own seat and the
+// seated players, the loudspeaker dialog); the run installs it at start-up.
+struct ChatHooks;
+ChatHooks MakeChatHooks();
 
 class CSysRoot;
 extern CSysRoot* g_pSysRoot;

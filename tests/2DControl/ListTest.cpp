@@ -221,6 +221,7 @@ TEST_F(Lists, TextListWrapsEveryLineWithAtLeastOneItemARow) {
         {"a character wider than the row", 4, "abc", {"a", "b", "c"}},
         {"an icon wider than the row", 10, "/GO/GO", {"/GO", "/GO"}},
         {"an icon at the edge moves", 30, "abc/GO", {"abc", "/GO"}},
+        {"a keyword in any letter case is an icon", 10, "/go/Go", {"/go", "/Go"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,9 @@
 #include "TestSupport.h"
 #include "UITestSupport.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/chat/ChatSysMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/RoomData.h"
 #include "net/InstanceMgr.h"
 #include "platform/InputKeys.h"
 #include "platform/MrvException.h"
@@ -518,4 +521,26 @@ TEST_F(UIMgr, RoomFiguresReachTheSwitchWordAndTheMountSounds) {
     hooks.playMountSound(6, 1000123, 1);  // 求爱, first stage
     hooks.playMountSound(1, 1000130, 2);  // a mount without voices
     EXPECT_EQ(heard, (std::vector<int>{162, 178}));
+}
+
+// The program's chat hooks: a message box takes the keys from the chat, and the own seat is the
+// room's, none when the room has the player standing by.
+TEST_F(UIMgr, TheChatIsHeldOffByAMessageBoxAndKnowsTheRoomsOwnSeat) {
+    const ChatHooks hooks = MakeChatHooks();
+    EXPECT_FALSE(hooks.inputBlocked());
+    m_ui.OpenMessageBox(1, 0, 0, 0);
+    EXPECT_TRUE(hooks.inputBlocked());
+    m_ui.GetMessageBox()->Answer(1);
+    m_ui.Update();
+    EXPECT_FALSE(hooks.inputBlocked());
+
+    CRoomData   room;
+    CPlayerInfo seated;
+    room.m_ownSeat        = 4;
+    room.m_seatPlayers[2] = &seated;
+    EXPECT_EQ(hooks.localSeat(), 4);
+    EXPECT_EQ(hooks.seatPlayer(2), &seated);
+    EXPECT_EQ(hooks.seatPlayer(3), nullptr);
+    room.m_ownSeat = 7;  // a watcher's place
+    EXPECT_EQ(hooks.localSeat(), 255);
 }

@@ -161,11 +161,13 @@ ChatTarget CChatExprParser::ParseTarget(std::string& line, std::string& target,
 
 std::vector<SChatKeyword> FindChatKeywords(std::string_view text) {
     std::vector<SChatKeyword> hits;
-    size_t                    pos = 0;
+    // Keywords are stored upper-case: "/go" typed is drawn as "/GO" is.
+    const std::string upper = GbkToUpper(text);
+    size_t            pos   = 0;
     while (pos < text.size()) {
         const ExpressionRow* best = nullptr;
         for (const ExpressionRow& row : ExpressionTable()) {
-            if (!row.keyword.empty() && text.substr(pos).starts_with(row.keyword) &&
+            if (!row.keyword.empty() && std::string_view(upper).substr(pos).starts_with(row.keyword) &&
                 (best == nullptr || row.keyword.size() > best->keyword.size())) {
                 best = &row;
             }

@@ -378,7 +378,7 @@ void CChatSysMgr::OnHistoryKey(int scanCode) {
     }
     const uint8_t seat = m_hooks.localSeat ? m_hooks.localSeat() : 255;
     if (InRoom() && seat < CHAT_SEATS) {
-        // The room's own Enter gives the seat's bubble edit the focus; the screen does that.
+        // The room has no edit of its own on the seat: its chat edit takes the focus below.
         if (m_roomEnterPending != 0) {
             m_roomEnterPending = 0;
             m_enterArmed       = 1;
@@ -386,7 +386,6 @@ void CChatSysMgr::OnHistoryKey(int scanCode) {
         if (m_enterArmed == 0) {
             m_roomEnterPending = 1;
         }
-        return;
     }
     if (m_enterArmed != 0 && edit != nullptr) {
         edit->Focus();

@@ -21,6 +21,7 @@
 #include "MsgWriter.h"
 #include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
+#include "SysRoot.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "dialog/notice/FangGuaJiDlg.h"
@@ -569,20 +570,25 @@ TEST_F(RoomEntry, FirstLooksHideTheModeBadgesAndBossAndGreetTheHunter) {
 // lands in the all-players list, the tabs show one list each, and once the room has left its
 // controls send nothing.
 TEST_F(RoomEntry, TheChatRowIsBoundToTheChatManagerWhileTheRoomLives) {
-    ChatHooks hooks;
-    hooks.stateId    = [] { return 6; };
-    hooks.localNow   = [this] { return m_now; };
-    hooks.localSeat  = [this] { return m_room.m_ownSeat; };
-    hooks.seatPlayer = [this](size_t seat) -> const CPlayerInfo* {
-        return seat < 16 ? m_room.m_seatPlayers[seat] : nullptr;
-    };
+    // The program's own hooks: the own seat and the seated players come from the room.
+    ChatHooks hooks = MakeChatHooks();
+    hooks.stateId   = [] { return 6; };
+    hooks.localNow  = [this] { return m_now; };
+    hooks.normalNow = [this] { return m_now; };
     m_chat.SetHooks(std::move(hooks));
+    Sit(1);
+    m_players.GetLocalPlayer()->useSlotsB[1].code = 4001;  // the hug's item
     Enter();
     Type("ChatEdit", Gbk("大家好"));
     m_net->sent.clear();
     Click("ChatSendButton");
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_CHAT_ROOM})
         << "the line goes to the room";
+    Type("ChatEdit", Gbk("抱"));
+    m_net->sent.clear();
+    Click("ChatSendButton");
+    EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_INTERACTION, MSG_CHAT_ROOM}))
+        << "the own seat's figure hugs, and the word is said too";
 
     m_chat.OnMsg(MsgWriter(MSG_CHAT_ROOM_LINE).str(Gbk("p0")).str(Gbk("你好")).Get());
     EXPECT_EQ(ChatLines(), std::vector<std::string>{"p0:你好"});
