@@ -171,6 +171,7 @@ public:
     void    CloseLobbyPage();
     void    HideTaskMarkers();
     void    OnBack();
+    bool    CloseChatExpressionPicker();
     void    OnReturnToSquare();
     void    SquareMouseMove(int32_t x, int32_t y);
     void    SquareClick(int32_t x, int32_t y);
@@ -298,6 +299,7 @@ private:
     void WalkByPage(const AreaWalk& walk);
     void RunLobbyClosingEffects();
     void LeaveLobbyPage(int32_t next, uint32_t code, bool redirect);
+    void LeaveLobbyByDoor(int32_t next, int32_t sound);
     void HouseAreaHandling(bool checkFlag);
     void ShowHalos(bool show);
     void ApplyCamera(float ex, float ey, float ez, float tx, float ty, float tz);
@@ -470,7 +472,8 @@ public:
     void OnPiecesButton();
     void OnWebShopButton();
     void OnShopButton();  // the shop street's mall door
-    void OnMyHouseButton();  // the houses area's door to the own house (state 15)
+    void OnMyHouseEntry();   // the houses area's door to the own house (state 15)
+    void OnMyHouseButton();  // the lobby page's door to it, closing the page
     void OnHelpButton();
     void OnPetButton();
     void OnPartnerButton();

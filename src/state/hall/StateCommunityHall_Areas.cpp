@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "2DControl/CtlButton.h"
 #include "dialog/DialogBase.h"
 #include "dialog/angel/CarnivalChain.h"
 #include "dialog/lobby/OptionDlg.h"
@@ -16,6 +17,7 @@
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
@@ -554,6 +556,9 @@ void CStateCommunityHall::OnBack() {
                     return;
                 }
             }
+            if (CloseChatExpressionPicker()) {
+                return;
+            }
             OnReturnToSquare();
             return;
         }
@@ -583,6 +588,23 @@ void CStateCommunityHall::OnBack() {
     }
     ShowHalos(false);
     m_haloState.fill(0);
+}
+
+// The chat's expression picker of the lobby page, while it is up, goes before the page.
+bool CStateCommunityHall::CloseChatExpressionPicker() {
+    if (UI() == nullptr || g_pChatSysMgr == nullptr || !m_chat.IsAttached() ||
+        g_pChatSysMgr->GetExpressionPanel() == nullptr) {
+        return false;
+    }
+    // The screen's button bears the window's name; the menu's window is no button.
+    Ctl2D::CCtlEventSink* const picker = UI()->FindControl("expression");
+    if (picker == nullptr || dynamic_cast<Ctl2D::CCtlButton*>(picker) != nullptr ||
+        !picker->CanTakeInput()) {
+        return false;
+    }
+    picker->Show(false);  // the opener shows it again with the next press
+    UI()->HidePopMenu();
+    return true;
 }
 
 // --- menus ------------------------------------------------------------------------------------

@@ -131,7 +131,7 @@ void CStateCommunityHall::BindAreaControls() {
         {"shop2", nullptr, 0, &CStateCommunityHall::OnWebShopButton},
         {"wedding1", nullptr, -1, &CStateCommunityHall::OnWeddingButton},
         {"wedding2", nullptr, -1, &CStateCommunityHall::OnIntimateButton},
-        {"MyHouse", nullptr, 1, &CStateCommunityHall::OnMyHouseButton},
+        {"MyHouse", nullptr, 1, &CStateCommunityHall::OnMyHouseEntry},
         {"Createhouse", nullptr, 1, &CStateCommunityHall::OnCreateHouseButton},
         {"Intohouse", nullptr, 1, &CStateCommunityHall::OnIntoHouseButton},
         {"BnBubble", nullptr, 0, &CStateCommunityHall::ShowFamilyItemsNotice},

@@ -459,21 +459,31 @@ void CStateCommunityHall::OnShopButton() {
     hall::Fade();
 }
 
-void CStateCommunityHall::OnMyHouseButton() {
+void CStateCommunityHall::OnMyHouseEntry() {
     m_nextState = STATE_MY_HOUSE_ID;
     Leave();
     hall::Box(0, "");
     hall::Fade();
 }
 
+// The lobby page's doors close the page on their way out, each with its own sound.
+void CStateCommunityHall::LeaveLobbyByDoor(int32_t next, int32_t sound) {
+    m_nextState = next;
+    Leave();
+    hall::Box(0, "");
+    RunLobbyClosingEffects();
+    hall::PlaySE(sound);
+    hall::Fade();
+}
+
+void CStateCommunityHall::OnMyHouseButton() {
+    constexpr int32_t SOUND_HOUSE_DOOR = 3;
+    LeaveLobbyByDoor(STATE_MY_HOUSE_ID, SOUND_HOUSE_DOOR);
+}
+
 void CStateCommunityHall::OnHelpButton() {
     if (g_pGameConfig != nullptr) {
         g_pGameConfig->m_webPageKind = 5;
     }
-    m_nextState = STATE_WEB;
-    Leave();
-    hall::Box(0, "");
-    RunLobbyClosingEffects();
-    hall::PlaySE(SOUND_OUT);
-    hall::Fade();
+    LeaveLobbyByDoor(STATE_WEB, SOUND_OUT);
 }

@@ -15,6 +15,8 @@
 #include "gamedata/pet/PetNotices.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
+#include "platform/LocalTime.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall.h"
@@ -183,6 +185,10 @@ void CStateCommunityHall::OnMyItemListAck(CMsg& msg) {
         g_pPlayerInfoMgr->m_markedItemCount = marked;
     }
     p->FillDefaultParts();
+    // The frame count starts again with the figure built anew, as after the worn list.
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNormalTimer() != nullptr) {
+        g_pInstanceMgr->GetNormalTimer()->Setup(0, 0);
+    }
     ShowOwnFigure();
 }
 

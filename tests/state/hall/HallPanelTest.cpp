@@ -373,6 +373,24 @@ TEST_F(HallPanel, TheItemListCountsAndWearsByKind) {
     EXPECT_EQ(Own().bigSpeakerCount, 0);
 }
 
+// A page of the own items restarts the frame count too, a short one does not.
+TEST_F(HallPanel, AnOwnItemPageRestartsTheNormalTimersFrameCount) {
+    INormalTimer* const timer = m_instance.GetNormalTimer();
+    ASSERT_NE(timer, nullptr);
+    const auto page = [](bool whole) {
+        MsgWriter msg(MSG_ITEM_LIST);
+        msg.i32(whole ? 1 : 3).u8(1);
+        WriteOwnItem(msg, {.kind = 3, .code = 500001});
+        return msg.u8(0).Get();
+    };
+    timer->Tick();
+    timer->Tick();
+    Deliver(page(false));
+    EXPECT_EQ(timer->GetFrameCount(), 2u) << "a page short of its items is refused";
+    Deliver(page(true));
+    EXPECT_EQ(timer->GetFrameCount(), 0u);
+}
+
 // --- notices at the end of the item list -------------------------------------------------------
 
 TEST_F(HallPanel, ARewardTakesTheItemListsNoticeBeforeTheMailPrompt) {

@@ -5,6 +5,7 @@
 #include "TestPaths.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "state/hall/StateCommunityHall.h"
+#include "state/myhouse/StateMyHouse.h"
 
 #include <gtest/gtest.h>
 
@@ -689,6 +690,20 @@ TEST_F(StateCommunityHall, AServerThatClosesAsTheLeaveArrivesStillLetsThePlayerG
     EXPECT_EQ(m_states.GetRequestedId(), STATE_LOBBY_SEL);
 }
 
+// The lobby page's door to the own house closes the page on its way out: without its closing
+// effects the leave, which waits for them on this page, never came.
+TEST_F(StateCommunityHall, TheLobbyPagesHouseDoorClosesThePageOnItsWayOut) {
+    Enter();
+    ToLobbyPage();
+    auto* const closing = dynamic_cast<Ctl2D::CCtlEffect*>(m_ui.FindEffect("tranwin12"));
+    ASSERT_NE(closing, nullptr);
+    ASSERT_FALSE(closing->IsRunning());
+    Click("3dentermyhouse");
+    EXPECT_EQ(m_hall->GetNextState(), STATE_MY_HOUSE_ID);
+    EXPECT_EQ(BoxKind(), 0);
+    EXPECT_TRUE(closing->IsRunning()) << "the page closes as the player leaves";
+}
+
 TEST_F(StateCommunityHall, TheMallsDoorLeadsIntoTheMallAfterTheFade) {
     Enter();
     ASSERT_TRUE(StepUntil([&] { return m_hall->GetScene()->m_walkStep == 1; }));
@@ -733,6 +748,27 @@ TEST_F(StateCommunityHall, BackActsByPage) {
     m_hall->OnBack();
     EXPECT_EQ(m_states.m_hallAction, static_cast<int32_t>(HALL_CODE_TO_SQUARE));
     EXPECT_EQ(m_hall->GetNextState(), 0);
+}
+
+// The chat's expression picker is the last thing Back closes on the lobby page.
+TEST_F(StateCommunityHall, BackOnTheLobbyPageClosesTheExpressionPickerBeforeThePage) {
+    Install("StateCommunityHall/LobbyPopMenu.xml");
+    CChatSysMgr chat;
+    ChatHooks   hooks;
+    hooks.stateId = [] { return STATE_COMMUNITY_HALL; };
+    chat.SetHooks(std::move(hooks));
+    Enter();
+    ToLobbyPage();
+    m_states.m_hallAction = 0;
+    Click("expression");
+    Ctl2D::CCtlEventSink* const picker = m_ui.FindControl("expression");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->CanTakeInput());
+    m_hall->OnBack();
+    EXPECT_FALSE(picker->CanTakeInput());
+    EXPECT_EQ(m_states.m_hallAction, 0) << "the page stays for this press";
+    m_hall->OnBack();
+    EXPECT_EQ(m_states.m_hallAction, static_cast<int32_t>(HALL_CODE_TO_SQUARE));
 }
 
 TEST_F(StateCommunityHall, AreaEntriesWaitForTheirAreaAndTheMenusOfferWhatThePageAllows) {
