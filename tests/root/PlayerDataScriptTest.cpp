@@ -215,6 +215,24 @@ TEST_F(PlayerDataScript, TheSandboxRefusesToBlockTheSpouse) {
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
 }
 
+// The sandbox's mount parameter puts a voiced mount under the player, grown once, so its
+// chat words have a sound to play.
+TEST_F(PlayerDataScript, TheSandboxMountIsTheCarriedPet) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.params = {{"notices", "0"}, {"mount", "1000123"}}});
+    ASSERT_NO_FATAL_FAILURE(ConnectTo(server));
+    INetHandler* const client = m_instance.GetNetHandler();
+    client->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
+    ASSERT_TRUE(PumpClientUntil(*client, [&] { return m_players.GetLocalPlayer() != nullptr; }))
+        << server.GetOutput();
+    const CAvatarInfo* const pet = m_players.GetLocalPlayer()->GetCarriedPet();
+    ASSERT_NE(pet, nullptr);
+    EXPECT_EQ(pet->kind, 1000123);
+    EXPECT_EQ(pet->stage, 1);
+    EXPECT_EQ(pet->level, 1);
+    ExpectPassed(server);
+}
+
 // A song that finishes the open daily task (117, in slot 1) is told by the task's own reply,
 // which names that task alone: the other slots stay as the client had them.
 TEST_F(PlayerDataScript, TheSandboxTellsTheTaskASongFinished) {

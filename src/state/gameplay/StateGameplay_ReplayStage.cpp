@@ -89,6 +89,7 @@ void CPlayStateReplayStage::SeatLeft(uint8_t seat) {
     Unlink(d->GetModel());
     Unlink(d->GetCompanion());
     d->HideHitEffect();
+    d->ResetItemEffects();  // free effects would stay where the figure stood
     m_left[seat] = true;
     // Its name tag goes with it.
     const uint8_t slot = m_state.m_session->seatSlot[seat];

@@ -63,6 +63,7 @@ public:
         UnlinkDancerNode(dancer->GetModel());
         UnlinkDancerNode(dancer->GetCompanion());
         dancer->HideHitEffect();
+        dancer->ResetItemEffects();  // free effects would stay where the figure stood
         m_state.m_playbackLeft[seat] = true;
         m_state.m_tagShown[seat]     = false;
         if (m_state.m_screen) {
@@ -161,6 +162,7 @@ bool CStateGameplayMatch::StepPlayback() {
                 UnlinkDancerNode(dancer->GetModel());
                 UnlinkDancerNode(dancer->GetCompanion());
                 dancer->HideHitEffect();
+                dancer->ResetItemEffects();  // its items' effects would stay on the empty stage
             }
         }
         for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {

@@ -2281,6 +2281,28 @@ TEST_F(PlayHeadPictures, TheReplayTakesTheSlotDancersItemEffectsOffTheStage) {
     EXPECT_EQ(model->itemEffectCode[8], 21023);
 }
 
+// A seat that leaves during the replay takes its worn items' effects off the stage with its
+// figure; left behind, they would hang where it stood.
+TEST_F(PlayHeadPictures, ASeatThatLeftTheReplayTakesItsItemEffectsWithIt) {
+    CStateGameplay& state    = StartWithNeighbour();
+    auto* const     skeleton = new CHierarchyResource();
+    state.GetSession().replays[1] = std::make_unique<CDancer>(1, new CAvatarModel(skeleton));
+    skeleton->Release();
+    CAvatarModel* const model = state.GetSession().replays[1]->GetModel();
+    model->itemEffectCode[8] = 21023;
+    model->itemEffectEmitter[8].Create(300, 2, 4, 0, nullptr, nullptr, nullptr);
+    auto recorder = Recording();
+    recorder->RecordEvent(0, 1, REPLAY_EVENT_LEAVE, 0, 0, 0, -1);
+    state.SetRecorder(std::move(recorder));
+    state.StartReplayView();
+    ASSERT_NE(state.GetReplayView(), nullptr);
+    for (int i = 0; i < 5; ++i, now += 16)
+        state.MainStep();
+    EXPECT_EQ(model->GetParent(), nullptr);
+    EXPECT_EQ(model->itemEffectEmitter[8].GetNumber(), -1);
+    EXPECT_EQ(model->itemEffectCode[8], 21023);
+}
+
 // The photo frames' pictures, loaded by the first photo, leave with the lovers' song.
 TEST_F(PlayLoveTestScreen, ThePhotoFramesPicturesLeaveWithTheSong) {
     CStateGameplay& state = StartLover(90);  // every couple photographed

@@ -2158,8 +2158,33 @@ TEST_F(MatchSetupTest, TheRecordedMatchDancesAgainBehindTheResults) {
     }
     ASSERT_NE(state->GetResultDialog(), nullptr);
     EXPECT_FALSE(state->IsPlayingBack());
+    // Worn items' effects on the live figure and on the leaver's recorded one: both go with
+    // their figures, the items keeping their codes.
+    // The fixture's figures are built without the avatar data: the two get bare models.
+    const auto withModel = [](std::unique_ptr<CDancer>& d) {
+        ASSERT_NE(d, nullptr);
+        auto* const skeleton = new CHierarchyResource();
+        auto        modelled = std::make_unique<CDancer>(d->gender, new CAvatarModel(skeleton));
+        skeleton->Release();
+        std::memcpy(modelled->playerName, d->playerName, sizeof modelled->playerName);
+        d = std::move(modelled);
+    };
+    const uint8_t liveSlot = s.seatSlot[0];
+    ASSERT_LT(liveSlot, PLAY_SEATS);
+    ASSERT_NO_FATAL_FAILURE(withModel(s.slots[liveSlot]));
+    ASSERT_NO_FATAL_FAILURE(withModel(s.replays[2]));
+    CAvatarModel* const live   = s.slots[liveSlot]->GetModel();
+    CAvatarModel* const leaver = s.replays[2]->GetModel();
+    for (CAvatarModel* const model : {live, leaver}) {
+        model->itemEffectCode[8] = 21023;
+        model->itemEffectEmitter[8].Create(300, 2, 4, 0, nullptr, nullptr, nullptr);
+    }
     Receive(MatchResults({{1, 1, 900, 0}, {0, 2, 100, 0}}));
     ASSERT_TRUE(state->IsPlayingBack());
+    clock += 100;
+    state->MainStep();
+    EXPECT_EQ(live->itemEffectEmitter[8].GetNumber(), -1);
+    EXPECT_EQ(live->itemEffectCode[8], 21023);
 
     // Round by round: whether cy was still there when the song began, and whether bo danced
     // its recorded step of that song.
@@ -2188,6 +2213,7 @@ TEST_F(MatchSetupTest, TheRecordedMatchDancesAgainBehindTheResults) {
     }
     EXPECT_EQ(stepped, (std::array<bool, MATCH_ROUNDS>{true, true, true, true, true}));
     EXPECT_NE(state->GetPlaybackDancer(0), nullptr);
+    EXPECT_EQ(leaver->itemEffectEmitter[8].GetNumber(), -1) << "cy's effects left with her";
     ExpectAt(s.replays[1]->basePosition, {-25, 0, 0});
     EXPECT_EQ(state->GetPhase(), MATCH_PHASE_OVER);
 }

@@ -44,6 +44,7 @@
 --         partner_invite_ms milliseconds into a song at which 小白 invites the player to her
 --                    partner team (sandbox/partner.lua; default 0: none)
 --         spouse     the player's marriage partner, a sample player's name (default none)
+--         mount      1000122 or 1000123: the player rides that voiced mount in place of 小白
 --
 -- CATALOGUE, the shop catalogue and the sample player's owned items, is made by catalogbuilder
 -- from content/catalogue.txt; the build puts it after this script, so only handlers read it.
@@ -67,6 +68,16 @@ PROFILE_SPOUSE = params.spouse and gbk(params.spouse) or ""
 PROFILE_TITLE = 181  -- the first puzzle title worn, "碎片收集者" (the profile counts 12 puzzles)
 -- The pet the player walks: 小白, a bargaining kind at level 1, hungry and glad.
 PROFILE_PET = {id = 1, name = gbk("小白"), kind = 1000006, level = 1, hunger = 30, mood = 80}
+-- params.mount (1000122 the cat girl, 1000123 the little princess): the player rides a voiced
+-- mount in its place, at its first level and grown once, so its words sound in the rooms.
+-- The pet dialog lists it carried beside the three pets (sandbox/pets.lua).
+MOUNT_PET = nil
+if params.mount == "1000122" or params.mount == "1000123" then
+  local kind = tonumber(params.mount)
+  MOUNT_PET = {id = 4, name = gbk(kind == 1000122 and "猫女" or "小公主"), kind = kind, level = 1,
+               stage = 1, hunger = 90, mood = 90}
+  PROFILE_PET = MOUNT_PET
+end
 PROFILE_PARTS = {900008, 900009, 900010, 900012}  -- hair, coat, pants, shoes
 -- The player's look: a new player's chosen one (sandbox/login.lua), else the sample player's.
 function profile_look()
@@ -147,7 +158,7 @@ function seat_record(w, nickname, team, male, snapshot, fame)
   if own then
     local pet = PROFILE_PET
     w:int(pet.id):string(pet.name):int(pet.kind):string(""):byte(1):byte(pet.level)
-    w:int(0):short(pet.hunger):short(pet.mood):short(0):byte(0)
+    w:int(0):short(pet.hunger):short(pet.mood):short(0):byte(pet.stage or 0)
     for _ = 1, 13 do w:int(NO_ITEM) end
   elseif with.pet then
     w:int(1):string(gbk("小狗")):int(with.pet.kind):string(""):byte(1):byte(with.pet.level)

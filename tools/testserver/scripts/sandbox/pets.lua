@@ -16,6 +16,13 @@ local sandbox_pets = {
   {id = 3, name = gbk("小狗"), kind = 1000003, state = 0, level = 3, stage = 0, expired = 1,
    learned = 0},
 }
+-- The voiced mount of params.mount (sandbox.lua) is the carried pet; 小白 rests beside it.
+if MOUNT_PET then
+  sandbox_pets[1].state = 0
+  table.insert(sandbox_pets, {id = MOUNT_PET.id, name = MOUNT_PET.name, kind = MOUNT_PET.kind,
+                              state = 1, level = MOUNT_PET.level, stage = MOUNT_PET.stage,
+                              expired = 0, learned = 0})
+end
 
 local function sandbox_pet(id)
   for _, p in ipairs(sandbox_pets) do

@@ -120,7 +120,7 @@ function send_profile()
     w:short(0):int(-1):byte(1)
     local pet = PROFILE_PET
     w:int(pet.id):string(pet.name):int(pet.kind):string(""):byte(1):byte(pet.level)
-    w:int(0):short(0):short(0):short(0):byte(0)
+    w:int(0):short(0):short(0):short(0):byte(pet.stage or 0)
     for _ = 1, 13 do w:int(0x7fffffff) end
     w:byte(0):int(-1):int(-1)
     -- A baby boy.
