@@ -12,13 +12,33 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlTextList.h"
 #include "gamedata/chat/ChatViews.h"
+#include "system/FontMgr.h"
+
+// The font the chat lists write their lines in, shared by every screen's chat; the community
+// hall takes it from the font manager when it is built. A handle of another font manager than
+// the running one (a restarted engine) counts as none: the default font.
+struct SChatListFont {
+    const CFontMgr* owner  = nullptr;
+    uint32_t        handle = 0;
+
+    void Take(CFontMgr& fonts) {
+        owner  = &fonts;
+        handle = fonts.GetFont("SimSun", 0, 12, 14, 0);
+    }
+    uint32_t Get() const {
+        return owner != nullptr && owner == g_pFontMgr && g_pFontMgr->GetFontByHandle(handle) != nullptr
+                   ? handle
+                   : 0;
+    }
+};
+inline SChatListFont g_chatListFont;
 
 class CChatTextList final : public IChatList {
 public:
     explicit CChatTextList(Ctl2D::CCtlTextList& list) : m_list(list) {}
 
     size_t GetRowCount() const override { return static_cast<size_t>(m_list.GetItemCount()); }
-    void   AddLine(std::string_view text) override { m_list.AddLine(text, 0); }
+    void   AddLine(std::string_view text) override { m_list.AddLine(text, g_chatListFont.Get()); }
     void   SetRowStyle(size_t row, uint32_t argb, bool bold) override {
         m_list.SetCellColor(static_cast<int32_t>(row), 0, argb);
         m_list.SetCellBold(static_cast<int32_t>(row), 0, bold);

@@ -371,13 +371,17 @@ constexpr std::array<const char*, BGM_TRACK_COUNT> BGM_FILES = {
     "BGM\\BMG_005.ogg",         "BGM\\BMG_006.ogg",
 };
 
-// What the screens' music banners name: every track they play has a title; the lessons' cues
-// play unannounced.
+// What the screens' music banners name: every track has a title, the lessons' cues too (a
+// screen whose music is switched off still names the player's first track).
 constexpr std::array<const char*, BGM_TRACK_COUNT> BGM_TITLES = {
-    "BGM\\BGM_TEACHING000", "BGM\\BGM_TEACHING011", "BGM\\BGM_TEACHING010",
-    "BGM\\BGM_TEACHING100", "BGM\\BGM_TEACHING111", "BGM\\BGM_TEACHING110",
-    "BGM\\BGM_TEACHING200", "BGM\\BGM_TEACHING211", "BGM\\BGM_TEACHING210",
-    "BGM\\BGM_TEACHING300", "BGM\\BGM_TEACHING311", "BGM\\BGM_TEACHING310",
+    "Marivo Band - First Steps",      "Marivo Band - First Steps (Well Done)",
+    "Marivo Band - First Steps (Once More)",
+    "Marivo Band - On the Beat",      "Marivo Band - On the Beat (Well Done)",
+    "Marivo Band - On the Beat (Once More)",
+    "Marivo Band - Double Time",      "Marivo Band - Double Time (Well Done)",
+    "Marivo Band - Double Time (Once More)",
+    "Marivo Band - Full Routine",     "Marivo Band - Full Routine (Well Done)",
+    "Marivo Band - Full Routine (Once More)",
     "Marivo Band - Welcome Home",
     "Marivo Band - Match Point",
     "Marivo Band - In Good Company",

@@ -166,9 +166,9 @@ TEST(BackgroundMusic, KindsMapToTracks) {
     }
     EXPECT_STREQ(GetBgmFile(3), "BGM\\BGM_TEACHING100.ogg");
     EXPECT_STREQ(GetBgmFile(12), "BGM\\BMG_000.ogg");
-    // The tracks the screens play and name (the lessons' cues are never named) read as titles,
-    // not as the files they are.
-    for (int track = 12; track < BGM_TRACK_COUNT; ++track) {
+    // Every track a banner can name reads as a title, not as the file it is: a screen whose
+    // music is off names the first track.
+    for (int track = 0; track < BGM_TRACK_COUNT; ++track) {
         const std::string title = GetBgmTitle(track);
         EXPECT_EQ(title.find('\\'), std::string::npos) << track << ": " << title;
         EXPECT_NE(title.find(" - "), std::string::npos) << track << ": " << title;

@@ -28,6 +28,7 @@
 #include "state/IState.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/CameraMgr.h"
+#include "system/FontMgr.h"
 #include "system/LightNode.h"
 #include "system/ModelNode.h"
 #include "system/PackFile.h"
@@ -81,6 +82,9 @@ CStateCommunityHall::CStateCommunityHall() {
     if (previous == 10 || previous == 13 || previous == STATE_SHOP || previous == STATE_MY_HOUSE ||
         previous == STATE_WEB || previous == STATE_COHABIT_HOUSE) {
         ShowSmallLoadingPicture(static_cast<uint32_t>(CrtRand()));
+    }
+    if (g_pFontMgr != nullptr) {
+        g_chatListFont.Take(*g_pFontMgr);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "ScriptSessionSupport.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
+#include "dialog/ChatListView.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
@@ -45,6 +46,7 @@
 #include "platform/Clock.h"
 #include "state/PlayerTexts.h"
 #include "state/hall/StateCommunityHall.h"
+#include "system/FontMgr.h"
 #include "system/CameraMgr.h"
 #include "system/KeyBindings.h"
 #include "testserver/TestServerProcess.h"
@@ -902,3 +904,27 @@ TEST_F(HallPanelScript, ThePetsOutingAndTheTasksComeFromTheServer) {
 }
 
 }  // namespace
+
+// The hall takes the chat lists' font when it is built: every chat line written after that, in
+// the hall or any later screen, is set in it; a font manager started anew drops it.
+TEST_F(HallPanel, TheHallTakesTheChatListsFontForEveryLineAfter) {
+    CFontMgr         fonts;
+    CFontMgr* const  before = g_pFontMgr;
+    g_pFontMgr              = &fonts;
+    const uint32_t   font   = fonts.GetFont("SimSun", 0, 12, 14, 0);
+    ASSERT_NE(font, 0u);
+    const auto next = std::make_unique<CStateCommunityHall>();  // the hall built again
+    auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
+    ASSERT_NE(list, nullptr);
+    CChatTextList lines(*list);
+    lines.AddLine("hello");
+    EXPECT_EQ(list->GetRowData(list->GetItemCount() - 1)->cells[0].font, font);
+    {
+        CFontMgr restarted;
+        g_pFontMgr = &restarted;
+        lines.AddLine("again");
+        EXPECT_EQ(list->GetRowData(list->GetItemCount() - 1)->cells[0].font, 0u)
+            << "a handle of the stopped manager is not used";
+    }
+    g_pFontMgr = before;
+}

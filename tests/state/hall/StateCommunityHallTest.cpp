@@ -384,6 +384,18 @@ TEST_F(StateCommunityHall, AWalkFromTheSquareArrivesAtTheDanceRooms) {
     EXPECT_EQ(SentCount(MSG_CHANNEL_USERS_REQUEST), 2u) << "the start, and the first lobby entry";
 }
 
+// The hall's scene takes one step a frame, in the main step; drawing the 3D pass moves nothing:
+// a walk step of 3 reaches 5 two frames later.
+TEST_F(StateCommunityHall, TheHallSceneStepsOnceAFrame) {
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return m_hall->GetScene()->m_walkStep == 1; }));
+    m_hall->GetScene()->m_walkStep = 3;
+    m_hall->Render3D();
+    EXPECT_EQ(m_hall->GetScene()->m_walkStep, 3);
+    Step();
+    EXPECT_EQ(m_hall->GetScene()->m_walkStep, 4);
+}
+
 // A marker on the square opens the daily task of its slot; a player signed up for a partner
 // contest is told to wait, and neither a marker nor an area takes them off the square.
 TEST_F(StateCommunityHall, ATaskMarkerOpensItsTaskUnlessThePlayerWaitsForAContest) {
