@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "ArchiveFixture.h"
 #include "CaptureDevice.h"
@@ -50,6 +52,21 @@ protected:
     CResourceMgr                 m_resources;
     CSceneMgr                    m_sceneMgr;
     CRoomData                    m_room;
+
+    // The house camera the picking tests look through; returns a world point's screen pixel.
+    std::function<std::pair<int32_t, int32_t>(Vec3)> LookIntoTheHouse() {
+        const Matrix view       = MatrixLookAtLH({0, 400, -420}, {-40, 0, 80}, {0, 1, 0});
+        const Matrix projection = MatrixPerspectiveFovLH(0.7330383f, 4.0f / 3.0f, 5.0f, 5000.0f);
+        m_sys.GetDevice()->SetTransform(TransformType::View, view);
+        m_sys.GetDevice()->SetTransform(TransformType::Projection, projection);
+        const float width  = static_cast<float>(m_sys.GetDevice()->GetBackBufferWidth());
+        const float height = static_cast<float>(m_sys.GetDevice()->GetBackBufferHeight());
+        return [=](Vec3 point) {
+            const Vec3 at = Vec3TransformCoord(point, view * projection);
+            return std::pair{static_cast<int32_t>((at.x + 1) / 2 * width),
+                             static_cast<int32_t>((1 - at.y) / 2 * height)};
+        };
+    }
 };
 
 TEST_F(SampleStage, TheClubBuildsItsObjectsListsAndEffects) {
@@ -151,13 +168,8 @@ TEST_F(SampleStage, TheCouplesHouseHasAFloorAtTheRoomAvatarsScale) {
 // Each shared house has its floor, a walk mask, and the furniture its room picks: from above
 // the middle of the task board's desk, the bed, the sofa and the baby's bed pick their objects.
 TEST_F(SampleStage, EveryHouseHasTheFurnitureItsRoomPicks) {
-    const Matrix view       = MatrixLookAtLH({0, 400, -420}, {-40, 0, 80}, {0, 1, 0});
-    const Matrix projection = MatrixPerspectiveFovLH(0.7330383f, 4.0f / 3.0f, 5.0f, 5000.0f);
-    m_sys.GetDevice()->SetTransform(TransformType::View, view);
-    m_sys.GetDevice()->SetTransform(TransformType::Projection, projection);
-    const float width      = static_cast<float>(m_sys.GetDevice()->GetBackBufferWidth());
-    const float height     = static_cast<float>(m_sys.GetDevice()->GetBackBufferHeight());
-    const Vec3  middles[4] = {{-160, 30, 170}, {-262, 14, 42}, {35, 14, 104}, {190, 20, 60}};
+    const auto screen      = LookIntoTheHouse();
+    const Vec3 middles[4] = {{-160, 30, 170}, {-262, 14, 42}, {35, 14, 104}, {190, 20, 60}};
     const struct {
         int32_t                scene;
         std::array<int32_t, 4> objects;  // task board, bed, sofa, baby
@@ -171,11 +183,9 @@ TEST_F(SampleStage, EveryHouseHasTheFurnitureItsRoomPicks) {
         EXPECT_NE(house.GetMapObject(h.sign), nullptr) << "the sign the photo hangs on";
         for (size_t i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
-            const Vec3 at     = Vec3TransformCoord(middles[i], view * projection);
+            const auto [x, y] = screen(middles[i]);
             int32_t    picked = -1;
-            EXPECT_TRUE(house.PickHouseObject(static_cast<int32_t>((at.x + 1) / 2 * width),
-                                              static_cast<int32_t>((1 - at.y) / 2 * height),
-                                              &picked, false));
+            EXPECT_TRUE(house.PickHouseObject(x, y, &picked, false));
             EXPECT_EQ(picked, h.objects[i]);
         }
     }
@@ -184,20 +194,14 @@ TEST_F(SampleStage, EveryHouseHasTheFurnitureItsRoomPicks) {
 // Hovering a pot selects it and sets it swaying; furniture under the mouse selects none, and the
 // pot hovered again sways afresh, its sways counted on.
 TEST_F(SampleStage, AHoveredPotIsSelectedAndSwaysAgainWhenHoveredAgain) {
-    const Matrix view       = MatrixLookAtLH({0, 400, -420}, {-40, 0, 80}, {0, 1, 0});
-    const Matrix projection = MatrixPerspectiveFovLH(0.7330383f, 4.0f / 3.0f, 5.0f, 5000.0f);
-    m_sys.GetDevice()->SetTransform(TransformType::View, view);
-    m_sys.GetDevice()->SetTransform(TransformType::Projection, projection);
-    const float width  = static_cast<float>(m_sys.GetDevice()->GetBackBufferWidth());
-    const float height = static_cast<float>(m_sys.GetDevice()->GetBackBufferHeight());
+    const auto  screen = LookIntoTheHouse();
     CStageScene house(40);
     ASSERT_NE(house.GetSceneModel(), nullptr);
     const auto hover = [&](Vec3 point) {
         house.GetSceneModel()->UpdateWorldTransform(true);  // as the scene manager's frame does
-        const Vec3 at     = Vec3TransformCoord(point, view * projection);
+        const auto [x, y] = screen(point);
         int32_t    picked = -1;
-        house.PickHouseObject(static_cast<int32_t>((at.x + 1) / 2 * width),
-                              static_cast<int32_t>((1 - at.y) / 2 * height), &picked, true);
+        house.PickHouseObject(x, y, &picked, true);
         house.Update();
         return picked;
     };
