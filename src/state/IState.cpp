@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "dialog/IUIHost.h"
+#include "dialog/PopupRequests.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -275,4 +276,14 @@ void DrawLoadingQuad(CRenderDevice& device, TextureId texture, const LoadingQuad
     device.SetTexture(0, texture);
     device.SetFvf(VertexFormatTable.rows[VtxFmtScreenColorTex].fvf);
     device.DrawPrimitiveUp(PrimitiveType::TriangleStrip, 2, strip, sizeof(VtxScreenColorTex));
+}
+
+CDialogBase* IState::AskingPopup(IPopupRequests*& asked) {
+    CDialogBase* const popup = s_states != nullptr ? s_states->GetPopup(0) : nullptr;
+    asked                    = dynamic_cast<IPopupRequests*>(popup);
+    if (asked == nullptr || popup->IsClosed()) {
+        asked = nullptr;
+        return nullptr;
+    }
+    return popup;
 }

@@ -23,6 +23,7 @@
 #include "state/IStateMgrHost.h"
 
 class CMsg;
+class IPopupRequests;
 
 enum class StateStep : int32_t { Loading = 0, Loaded = 1, Running = 2, Leaving = 3, Left = 4 };
 
@@ -46,6 +47,9 @@ public:
     // The state manager, which registers itself while it lives; null without one (tests).
     static IStateMgrHost* States() { return s_states; }
     static void           SetStateHost(IStateMgrHost* host) { s_states = host; }
+    // The state manager's open pop-up that asks the screen for something (the activity hub), or
+    // null; `asked` is then its requests.
+    static CDialogBase* AskingPopup(IPopupRequests*& asked);
 
     IState() = default;
     virtual ~IState();

@@ -181,10 +181,9 @@ bool CStateMyCohabitHouse::AnyOpen(std::initializer_list<HouseDialog> slots) con
 // The shared pop-up's requests: the wardrobe on its own, then the first of the others, the
 // ways out through the hall (back, or on to the shops) among them.
 void CStateMyCohabitHouse::ServePopupRequests() {
-    CDialogBase* const popup =
-        IState::States() != nullptr ? IState::States()->GetPopup(0) : nullptr;
-    auto* const        asked = dynamic_cast<IPopupRequests*>(popup);
-    if (asked == nullptr || popup->IsClosed()) {
+    IPopupRequests*    asked = nullptr;
+    CDialogBase* const popup = AskingPopup(asked);
+    if (popup == nullptr) {
         return;
     }
     if (asked->requests[IPopupRequests::Wardrobe] != 0) {

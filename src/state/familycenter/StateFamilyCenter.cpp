@@ -625,10 +625,9 @@ void CStateFamilyCenter::MainStep() {
 // The activity hub's event inquiry (its match button) opens here as the "familyrank" button
 // does; the centre serves none of the hub's other requests.
 void CStateFamilyCenter::ServeHubEventInquiry() {
-    CDialogBase* const popup =
-        IState::States() != nullptr ? IState::States()->GetPopup(0) : nullptr;
-    auto* const asked = dynamic_cast<IPopupRequests*>(popup);
-    if (asked == nullptr || popup->IsClosed()) {
+    IPopupRequests*    asked = nullptr;
+    CDialogBase* const popup = AskingPopup(asked);
+    if (popup == nullptr) {
         return;
     }
     for (const IPopupRequests::Request request :

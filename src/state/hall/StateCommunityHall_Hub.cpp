@@ -15,9 +15,9 @@
 #include "state/hall/StateCommunityHall_local.h"
 
 void CStateCommunityHall::ServeActivityHub() {
-    CDialogBase* const hub = IState::States() != nullptr ? IState::States()->GetPopup(0) : nullptr;
-    auto* const        asked = dynamic_cast<IPopupRequests*>(hub);
-    if (asked == nullptr || hub->IsClosed()) {
+    IPopupRequests*    asked = nullptr;
+    CDialogBase* const hub = AskingPopup(asked);
+    if (hub == nullptr) {
         return;
     }
     constexpr IPopupRequests::Request ORDER[] = {

@@ -222,9 +222,9 @@ void CStateMyHouse::CarryOutLeave() {
 // the ways out through the hall (back, or on to the shops), the garden's menu and the event
 // inquiry that the hub's match button asks for.
 void CStateMyHouse::ServeActivityHub() {
-    CDialogBase* const hub = IState::States() != nullptr ? IState::States()->GetPopup(0) : nullptr;
-    auto* const        asked = dynamic_cast<IPopupRequests*>(hub);
-    if (asked == nullptr || hub->IsClosed()) {
+    IPopupRequests*    asked = nullptr;
+    CDialogBase* const hub = AskingPopup(asked);
+    if (hub == nullptr) {
         return;
     }
     if (asked->requests[IPopupRequests::Wardrobe] != 0) {

@@ -293,10 +293,9 @@ bool CStateRoom::LeaveForStarAgency() {
 // inquiry, or to go back to the community; the first one asked is done as its button in the
 // room would do it, and the hub closes.
 void CStateRoom::ServePopupRequests() {
-    CDialogBase* const popup =
-        IState::States() != nullptr ? IState::States()->GetPopup(0) : nullptr;
-    auto* const        asked = dynamic_cast<IPopupRequests*>(popup);
-    if (asked == nullptr || popup->IsClosed()) {
+    IPopupRequests*    asked = nullptr;
+    CDialogBase* const popup = AskingPopup(asked);
+    if (popup == nullptr) {
         return;
     }
     for (size_t request = 0; request <= IPopupRequests::EventInquiry; ++request) {
