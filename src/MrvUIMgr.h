@@ -184,7 +184,7 @@ public:
     // 0..15 is refused.
     bool               SetSubLayerOrder(const int32_t order[UI_LAYER_COUNT]) override;
     void               AddToLayer(int32_t index, Ctl2D::CCtlWindow* control);
-    Ctl2D::CCtlEdit*   GetSharedEdit() const override { return m_sharedEdit.get(); }
+    Ctl2D::CCtlEdit*   GetDefaultEdit() const override { return m_sharedEdit.get(); }
     int32_t            GetActiveLayerIndex() const;
     bool               IsDialogOpen() const override;
     void               EnableScreen(bool enable) override;

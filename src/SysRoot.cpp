@@ -9,6 +9,7 @@
 
 #include "2DControl/CtlAvatarMarks.h"
 #include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlEdit.h"
 #include "2DControl/EditInput.h"
 #include "IGameMgr.h"
 #include "MrvUIMgr.h"
@@ -198,6 +199,8 @@ ChatHooks MakeChatHooks() {
             g_pMrvUIMgr->OpenLoudSpeakerDlg();
         }
     };
+    // Enter on an empty chat line lets the line go: the typing goes to the hidden default box.
+    hooks.focusDefaultEdit = [] { FocusDefaultEdit(); };
     // A message box or a modal window takes the keys from the chat.
     hooks.inputBlocked = [] {
         return g_pMrvUIMgr != nullptr &&

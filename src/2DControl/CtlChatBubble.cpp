@@ -379,8 +379,7 @@ bool CCtlChatBubble::OnInput(const InputEvent& event) {
     if (event.kind == INPUT_LBUTTON_DOWN && m_edit != nullptr &&
         g_pFocusedTextEngine == m_edit->GetTextEngine() &&
         !HitTest(InputPointX(event.word2), InputPointY(event.word2))) {
-        CCtlEdit* const shared = g_pUIMgr != nullptr ? g_pUIMgr->GetSharedEdit() : nullptr;
-        g_pFocusedTextEngine   = shared != nullptr ? shared->GetTextEngine() : nullptr;
+        FocusDefaultEdit();
     }
     if (event.kind == INPUT_KEY_DOWN) {
         m_onKeyDown.Invoke(event.word1, event.word2, this);
@@ -448,7 +447,7 @@ void CCtlChatBubble::CloseTyping() {
 }
 
 void CCtlChatBubble::OnKeyDown(uint32_t key) {
-    CCtlEdit* const shared  = g_pUIMgr != nullptr ? g_pUIMgr->GetSharedEdit() : nullptr;
+    CCtlEdit* const shared  = g_pUIMgr != nullptr ? g_pUIMgr->GetDefaultEdit() : nullptr;
     const bool      focused = g_pFocusedTextEngine == m_edit->GetTextEngine() ||
                          (shared != nullptr && g_pFocusedTextEngine == shared->GetTextEngine());
     if (!m_typing || !focused || (g_pUIMgr != nullptr && g_pUIMgr->IsDialogOpen())) {

@@ -91,10 +91,9 @@ bool CCtlEdit::OnInput(const InputEvent& event) {
     const bool                keeps   = focused != nullptr && focused != m_engine.get() &&
                        (focused->GetStyle() & EDIT_KEEP_FOCUS) != 0 && focused->TakesTyping();
     if (!HitTest(InputPointX(event.word2), InputPointY(event.word2))) {
-        // A click elsewhere gives the typing of this box to the shared hidden box.
+        // A click elsewhere gives the typing of this box to the hidden default box.
         if (focused == m_engine.get() && (m_style & EDIT_KEEP_FOCUS) == 0) {
-            CCtlEdit* const shared = g_pUIMgr != nullptr ? g_pUIMgr->GetSharedEdit() : nullptr;
-            MoveTypingTo(shared != nullptr ? shared->GetTextEngine() : nullptr);
+            FocusDefaultEdit();
         }
         return taken;
     }
@@ -127,4 +126,9 @@ bool CCtlEdit::Render(CCtlSprite* parent) {
 void SetEditFocus(Ctl2D::CCtlEdit& edit) {
     g_pKeyboardFocusSink = &edit.GetSink();
     MoveTypingTo(edit.GetTextEngine());
+}
+
+void FocusDefaultEdit() {
+    Ctl2D::CCtlEdit* const box = g_pUIMgr != nullptr ? g_pUIMgr->GetDefaultEdit() : nullptr;
+    MoveTypingTo(box != nullptr ? box->GetTextEngine() : nullptr);
 }

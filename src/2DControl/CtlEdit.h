@@ -81,3 +81,5 @@ extern CCtlEditText*         g_pFocusedTextEngine;
 
 // Gives the edit box the keyboard focus and its engine the typing.
 void SetEditFocus(Ctl2D::CCtlEdit& edit);
+// Gives the typing to the UI manager's hidden default box, so that no visible box takes it.
+void FocusDefaultEdit();

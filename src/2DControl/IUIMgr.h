@@ -28,7 +28,7 @@ public:
     virtual void ForgetEffect(const std::string& name, const Ctl2D::ICtlEffect* effect)      = 0;
     virtual Ctl2D::CCtlEventSink* FindControl(const std::string& name) const                = 0;
     // The hidden edit box that holds the typing while no visible edit box has it.
-    virtual Ctl2D::CCtlEdit*      GetSharedEdit() const                                     = 0;
+    virtual Ctl2D::CCtlEdit*      GetDefaultEdit() const                                    = 0;
     virtual bool                  IsDialogOpen() const                                      = 0;
 
     virtual void ShowTooltip(float x, float y, Ctl2D::CCtlWindow* tip) = 0;

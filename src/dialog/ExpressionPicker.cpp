@@ -52,6 +52,15 @@ Ctl2D::CCtlStatic* MakePickerMenu(const char* layout) {
     return MakePopMenuWindow(layout, "expression");
 }
 
+// The shown page of a picker: the keyword buttons "BtExpSel_%d", the page's background
+// "ExpBg%d", "CurrentPage" and "TotalPage" and, in the room and the house (`stateId` 6, 26),
+// the set tabs and their buttons.
+void ShowPickerPage(const CExpressionPanel& panel, int32_t stateId);
+// Binds the picker's buttons on `window` to the panel that `current` gives, null once the
+// panel is gone; a page or tab turn keeps the menu open and shows the new page.
+void BindPickerButtons(Ctl2D::CCtlStatic* window, int32_t stateId,
+                       std::function<CExpressionPanel*()> current);
+
 }  // namespace
 
 Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* layout,
@@ -65,34 +74,9 @@ Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* la
         panel = std::make_unique<CExpressionPanel>(1);
         panel->AddListener(onPick);
     }
-    const auto bind = [&owner, &panel, window](const std::string& name, auto action) {
-        if (Ctl2D::CCtlEventSink* const button = CDialogBase::UI()->FindControl(name)) {
-            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [life = owner.GetLife(), &panel, window, action](int32_t, Ctl2D::CCtlEventSink*,
-                                                                 uint32_t) {
-                    if (life.lock() != nullptr && panel != nullptr) {
-                        action(*panel, window);
-                    }
-                }));
-        }
-    };
-    for (int button = 0; button < CExpressionPanel::NORMAL_BUTTONS; ++button) {
-        bind("ExprButton" + std::to_string(button),
-             [button](CExpressionPanel& shown, Ctl2D::CCtlStatic*) {
-                 shown.OnNormalButton(button);
-             });
-    }
-    const auto turn = [](void (CExpressionPanel::*step)()) {
-        return [step](CExpressionPanel& shown, Ctl2D::CCtlStatic* menu) {
-            if (auto* const popup = dynamic_cast<Ctl2D::CCtlPopMenu*>(menu)) {
-                popup->KeepOpenOnce();  // a page turn is not a pick
-            }
-            (shown.*step)();
-            ShowExpressionPage(&shown);
-        };
-    };
-    bind("ExprPrev", turn(&CExpressionPanel::PrevPage));
-    bind("ExprNext", turn(&CExpressionPanel::NextPage));
+    BindPickerButtons(window, 0, [life = owner.GetLife(), &panel]() -> CExpressionPanel* {
+        return life.lock() != nullptr ? panel.get() : nullptr;
+    });
     window->Show(true);
     window->Enable(true);
     ShowExpressionPage(panel.get());
@@ -100,25 +84,8 @@ Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* la
 }
 
 void ShowExpressionPage(const CExpressionPanel* panel) {
-    if (CDialogBase::UI() == nullptr || panel == nullptr) {
-        return;
-    }
-    const int first = panel->GetPage() * CExpressionPanel::NORMAL_BUTTONS;
-    for (int button = 0; button < CExpressionPanel::NORMAL_BUTTONS; ++button) {
-        auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(
-            CDialogBase::UI()->FindControl("ExprButton" + std::to_string(button)));
-        if (label == nullptr) {
-            continue;
-        }
-        std::string keyword;
-        CChatExprParser::GetKeywordText(first + button, keyword);
-        // The button shows the keyword without its slash.
-        label->SetText(keyword.size() > 1 ? std::string_view(keyword).substr(1) : keyword);
-    }
-    if (auto* const page =
-            dynamic_cast<Ctl2D::CCtlLabel*>(CDialogBase::UI()->FindControl("ExprPage"))) {
-        page->SetText(std::to_string(panel->GetPage() + 1) + "/" +
-                      std::to_string(panel->GetTotalPages()));
+    if (CDialogBase::UI() != nullptr && panel != nullptr) {
+        ShowPickerPage(*panel, 0);
     }
 }
 
@@ -161,7 +128,7 @@ void SetChatTab(const char* name, bool shown, bool checked) {
     }
 }
 
-void ShowChatExpressionPanel(const CExpressionPanel& panel, int32_t stateId) {
+void ShowPickerPage(const CExpressionPanel& panel, int32_t stateId) {
     const ExprTab tab  = panel.GetTab();
     const int     page = panel.GetPage();
     if (stateId == 6 || stateId == 26) {
@@ -200,6 +167,51 @@ void ShowChatExpressionPanel(const CExpressionPanel& panel, int32_t stateId) {
     ShowChatControl("ZazarEraduExpBg", tab == ExprTab::ZazarEradu);
     SetChatLabel("CurrentPage", std::to_string(page + 1));
     SetChatLabel("TotalPage", std::to_string(panel.GetTotalPages()));
+}
+
+void BindPickerButtons(Ctl2D::CCtlStatic* window, int32_t stateId,
+                       std::function<CExpressionPanel*()> current) {
+    const auto bind = [window, stateId, &current](const std::string& name, bool keepOpen,
+                                                  std::function<void(CExpressionPanel&)> action) {
+        Ctl2D::CCtlEventSink* const control = ChatFind(name);
+        if (control == nullptr) {
+            return;
+        }
+        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [window, stateId, keepOpen, current, action](int32_t code, Ctl2D::CCtlEventSink*,
+                                                         uint32_t) {
+                CExpressionPanel* const panel = current();
+                if (code != Ctl2D::CTL_CODE_CLICK || panel == nullptr) {
+                    return;
+                }
+                if (auto* const popup = dynamic_cast<Ctl2D::CCtlPopMenu*>(window);
+                    keepOpen && popup != nullptr) {
+                    popup->KeepOpenOnce();  // turning a page or a tab is not a pick
+                }
+                action(*panel);
+                if (keepOpen) {
+                    ShowPickerPage(*panel, stateId);
+                }
+            }));
+    };
+    for (int b = 0; b < CExpressionPanel::NORMAL_BUTTONS; ++b) {
+        bind("BtExpSel_" + std::to_string(b), false,
+             [b](CExpressionPanel& shown) { shown.OnNormalButton(b); });
+    }
+    for (int b = 0; b < CExpressionPanel::SET_BUTTONS; ++b) {
+        for (const char* set : {"BtMonkeyExpSel_", "BtZazarEraduExpSel_"}) {
+            bind(set + std::to_string(b), false,
+                 [b](CExpressionPanel& shown) { shown.OnSetButton(b); });
+        }
+    }
+    bind("preexp", true, [](CExpressionPanel& shown) { shown.PrevPage(); });
+    bind("nextexp", true, [](CExpressionPanel& shown) { shown.NextPage(); });
+    if (stateId == 6 || stateId == 26) {
+        bind("NormalExp", true, [](CExpressionPanel& shown) { shown.OnTabClick(ExprTab::Normal); });
+        bind("MonkeyExp", true, [](CExpressionPanel& shown) { shown.OnTabClick(ExprTab::Monkey); });
+        bind("ZazarEraduExp", true,
+             [](CExpressionPanel& shown) { shown.OnTabClick(ExprTab::ZazarEradu); });
+    }
 }
 
 }  // namespace
@@ -248,51 +260,14 @@ Ctl2D::CCtlStatic* OpenChatExpressionPicker() {
     }
     CExpressionPanel* const panel = g_pChatSysMgr->NewExpressionPanel();
     // A press reaches the panel only while it is still the manager's.
-    const auto bind = [panel, window, state](const std::string& name, bool keepOpen,
-                                             std::function<void(CExpressionPanel&)> action) {
-        Ctl2D::CCtlEventSink* const control = ChatFind(name);
-        if (control == nullptr) {
-            return;
-        }
-        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [panel, window, state, keepOpen, action](int32_t code, Ctl2D::CCtlEventSink*,
-                                                     uint32_t) {
-                if (code != Ctl2D::CTL_CODE_CLICK || g_pChatSysMgr == nullptr ||
-                    g_pChatSysMgr->GetExpressionPanel() != panel) {
-                    return;
-                }
-                if (auto* const popup = dynamic_cast<Ctl2D::CCtlPopMenu*>(window);
-                    keepOpen && popup != nullptr) {
-                    popup->KeepOpenOnce();  // turning a page or a tab is not a pick
-                }
-                action(*panel);
-                if (keepOpen) {
-                    ShowChatExpressionPanel(*panel, state);
-                }
-            }));
-    };
-    for (int b = 0; b < CExpressionPanel::NORMAL_BUTTONS; ++b) {
-        bind("BtExpSel_" + std::to_string(b), false,
-             [b](CExpressionPanel& shown) { shown.OnNormalButton(b); });
-    }
-    for (int b = 0; b < CExpressionPanel::SET_BUTTONS; ++b) {
-        for (const char* set : {"BtMonkeyExpSel_", "BtZazarEraduExpSel_"}) {
-            bind(set + std::to_string(b), false,
-                 [b](CExpressionPanel& shown) { shown.OnSetButton(b); });
-        }
-    }
-    bind("preexp", true, [](CExpressionPanel& shown) { shown.PrevPage(); });
-    bind("nextexp", true, [](CExpressionPanel& shown) { shown.NextPage(); });
-    if (state == 6 || state == 26) {
-        bind("NormalExp", true, [](CExpressionPanel& shown) { shown.OnTabClick(ExprTab::Normal); });
-        bind("MonkeyExp", true, [](CExpressionPanel& shown) { shown.OnTabClick(ExprTab::Monkey); });
-        bind("ZazarEraduExp", true,
-             [](CExpressionPanel& shown) { shown.OnTabClick(ExprTab::ZazarEradu); });
-    }
+    BindPickerButtons(window, state, [panel]() -> CExpressionPanel* {
+        return g_pChatSysMgr != nullptr && g_pChatSysMgr->GetExpressionPanel() == panel ? panel
+                                                                                        : nullptr;
+    });
     window->MoveToCursor();
     window->Show(true);
     window->Enable(true);
-    ShowChatExpressionPanel(*panel, state);
+    ShowPickerPage(*panel, state);
     return window;
 }
 

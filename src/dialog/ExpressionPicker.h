@@ -1,8 +1,9 @@
 #pragma once
 
-// The plain expression picker a dialog opens as a pop menu: two pages of 24 keyword buttons
-// ("ExprButton0" to "ExprButton23"), the page label "ExprPage" and the turns "ExprPrev" and
-// "ExprNext", over the dialog's own expression panel. The pop menu's controls are made again
+// The plain expression picker a dialog opens as a pop menu, with the names of the chat's picker:
+// two pages of 24 keyword buttons ("BtExpSel_0" to "BtExpSel_23") over the page's background
+// "ExpBg0" or "ExpBg1", the page labels "CurrentPage" and "TotalPage" and the turns "preexp"
+// and "nextexp", over the dialog's own expression panel. The pop menu's controls are made again
 // with each opening; the panel, and so its page, lasts as long as the dialog keeps it.
 
 #include <cstdint>
@@ -23,7 +24,7 @@ class CCtlStatic;
 Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* layout,
                                         std::unique_ptr<CExpressionPanel>& panel,
                                         const std::function<void(int)>& onPick);
-// The keyword buttons and the page label of the panel's current page.
+// The keyword buttons, the background and the page labels of the panel's current page.
 void ShowExpressionPage(const CExpressionPanel* panel);
 
 // The chat's pop menu of a screen ("Datas\UI.bin"), by state id; null where a screen has none.

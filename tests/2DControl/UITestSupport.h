@@ -72,7 +72,7 @@ public:
         const auto it = controls.find(name);
         return it != controls.end() ? it->second : nullptr;
     }
-    Ctl2D::CCtlEdit* GetSharedEdit() const override { return sharedEdit; }
+    Ctl2D::CCtlEdit* GetDefaultEdit() const override { return sharedEdit; }
     bool             IsDialogOpen() const override { return dialogOpen; }
     void ShowTooltip(float x, float y, Ctl2D::CCtlWindow* tip) override {
         tip->m_x = x;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlLabel.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlListCtrl.h"
 #include "ItemDlgFixture.h"
@@ -499,14 +500,19 @@ TEST_F(ItemDlgBannerTest, EachClickOpensTheOnePickerAtTheMouseInsideTheScreen) {
         EXPECT_EQ(layer->GetFirstChild()->GetNextSibling(), nullptr);
     }
     // A pick through the picker's buttons, on the second page too.
-    ClickControl(m_ui.FindControl("ExprButton0"));
+    ClickControl(m_ui.FindControl("BtExpSel_0"));
     EXPECT_EQ(Typed("BannerText"), Gbk("/开始"));
     m_dlg->OpenExpressionPicker();
     Settle();
-    ClickControl(m_ui.FindControl("ExprNext"));
+    ClickControl(m_ui.FindControl("nextexp"));
     EXPECT_TRUE(m_ui.FindControl("expression")->IsShownFlag()) << "a page turn keeps it open";
-    auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(m_ui.FindControl("ExprButton0"));
+    auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(m_ui.FindControl("BtExpSel_0"));
     EXPECT_EQ(button->GetText(), Gbk("倒计时"));
+    // The second page's labels and background, as the chat's picker shows them.
+    EXPECT_EQ(dynamic_cast<Ctl2D::CCtlLabel*>(m_ui.FindControl("CurrentPage"))->GetText(), "2");
+    EXPECT_EQ(dynamic_cast<Ctl2D::CCtlLabel*>(m_ui.FindControl("TotalPage"))->GetText(), "2");
+    EXPECT_TRUE(m_ui.FindControl("ExpBg1")->IsShownFlag());
+    EXPECT_FALSE(m_ui.FindControl("ExpBg0")->IsShownFlag());
     ClickControl(button);
     EXPECT_EQ(Typed("BannerText"), Gbk("/开始/倒计时"));
     // The dialog takes its picker with it.

@@ -467,17 +467,17 @@ TEST_F(PhotoBooth, TheExpressionPickerAddsItsKeywordsToTheChatLine) {
     opener->GetScreenPos(openerAt);
     EXPECT_EQ(pickerAt[1] + static_cast<float>(picker->GetHeight()), openerAt[1])
         << "it stands on the button";
-    ClickControl(m_ui.FindControl("ExprButton0"));
+    ClickControl(m_ui.FindControl("BtExpSel_0"));
     EXPECT_EQ(typed(), "/开始");
 
     // The second page, and the same panel each time.
     const CExpressionPanel* const panel = m_dlg->GetExpressionPanel();
     ClickControl(m_ui.FindControl("expression1"));
     Settle();
-    ClickControl(m_ui.FindControl("ExprNext"));
+    ClickControl(m_ui.FindControl("nextexp"));
     EXPECT_TRUE(m_ui.FindControl("expression")->IsShownFlag()) << "a page turn keeps it open";
     EXPECT_EQ(m_dlg->GetExpressionPanel(), panel);
-    ClickControl(m_ui.FindControl("ExprButton0"));
+    ClickControl(m_ui.FindControl("BtExpSel_0"));
     EXPECT_EQ(typed(), "/开始/倒计时");
     EXPECT_EQ(SentIds(), std::vector<uint16_t>{}) << "a pick is typed, not sent";
 

@@ -26,6 +26,7 @@
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/player/HeadEffort.h"
@@ -947,6 +948,10 @@ void CStateMyCohabitHouse::OnKeyDown(int32_t key) {
     const int32_t own = OwnSeat();
     if (own >= RESIDENTS || (UI() != nullptr && UI()->GetMessageBox() != nullptr)) {
         return;
+    }
+    // Up and Down in the chat line walk the sent lines; Enter stays the house's own.
+    if ((key == KC_UP || key == KC_DOWN) && g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->OnHistoryKey(key);
     }
     CRoomAvatar* const avatar = OwnAvatar();
     if (avatar != nullptr && m_interRunning == 0 && m_returnMark[static_cast<size_t>(own)] != 0) {

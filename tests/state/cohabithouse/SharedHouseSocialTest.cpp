@@ -20,12 +20,15 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlStatic.h"
 #include "dialog/DialogBase.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/activity/RainbowTask.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -34,6 +37,7 @@
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "system/ArcFile.h"
 #include "system/Resource.h"
@@ -299,6 +303,30 @@ TEST_F(SharedHouseSocial, ThePopMenuRequestsAskBeforeTheBlacklistAndWhisperOnlyT
     m_state->StartWhisper(Gbk(longName));
     EXPECT_EQ(std::string(edit->GetTextEngine()->GetText()),
               "[" + Gbk(longName).substr(0, 50) + "] ");
+}
+
+// The house's keys reach the chat: in the focused chat line Down right after a send clears it,
+// Up brings back the line sent and Down past the newest keeps it.
+TEST_F(SharedHouseSocial, UpAndDownInTheChatLineWalkTheSentLines) {
+    CChatSysMgr chat;
+    Enter();
+    auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    auto* const keys = m_ui.FindControlAs<Ctl2D::CCtlStatic>("shortcut");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(keys, nullptr);
+    Type("ChatEdit", "hello");
+    SetEditFocus(*edit);
+    chat.SendHouse();
+    ASSERT_EQ(chat.GetHistory(), std::vector<std::string>{"hello"});
+    const struct {
+        uint32_t    key;
+        const char* shown;
+    } steps[] = {{KC_DOWN, ""}, {KC_UP, "hello"}, {KC_DOWN, "hello"}};
+    Type("ChatEdit", "draft");
+    for (const auto& step : steps) {
+        keys->OnInput(InputEvent{INPUT_KEY_DOWN, step.key, 0, 0});
+        EXPECT_EQ(edit->GetTextEngine()->GetText(), step.shown) << step.key;
+    }
 }
 
 TEST_F(SharedHouseSocial, AStageInvitationAsksAndOneFromTheBlacklistOrWithoutARoomKeepsTheLast) {

@@ -20,6 +20,7 @@
 #include "RoomListMessages.h"
 #include "StateMgr.h"
 #include "StateScreenFixture.h"
+#include "SysRoot.h"
 #include "UITestSupport.h"
 #include "dialog/DialogBase.h"
 #include "dialog/PlayerListCells.h"
@@ -37,6 +38,7 @@
 #include "gamedata/social/MailCache.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
+#include "platform/InputKeys.h"
 #include "platform/MrvException.h"
 #include "sound/SysMusic.h"
 #include "state/MusicTitle.h"
@@ -672,6 +674,30 @@ TEST_F(MatchLobby, EnterInTheChatLineSendsItToTheChannel) {
     auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
     edit->m_onEnter.Invoke(edit);
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_CHAT_LOBBY});
+}
+
+// Enter on an empty chat line lets it go: the typing moves to the UI manager's hidden default
+// box, and the next Enter gives it back to the chat line.
+TEST_F(MatchLobby, EnterOnAnEmptyChatLineHandsTheTypingToTheDefaultEdit) {
+    ChatHooks hooks = MakeChatHooks();
+    hooks.stateId   = [] { return int32_t{STATE_MATCH_LOBBY}; };
+    m_chat.SetHooks(std::move(hooks));
+    Enter(CHANNEL_KIND_MATCH);
+    auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(m_ui.GetDefaultEdit(), nullptr);
+    SetEditFocus(*edit);
+    m_net->sent.clear();
+    edit->GetTextEngine()->HandleEnter();
+    EXPECT_EQ(g_pFocusedTextEngine, m_ui.GetDefaultEdit()->GetTextEngine());
+    EXPECT_TRUE(m_net->sent.empty());
+    // The screen's keys: the Enter just pressed only re-arms, the next one takes the line back.
+    Ctl2D::CCtlEventSink* const keys = m_ui.FindControl("time_minute");
+    ASSERT_NE(keys, nullptr);
+    keys->OnInput(InputEvent{INPUT_KEY_DOWN, KC_RETURN, 0, 0});
+    EXPECT_EQ(g_pFocusedTextEngine, m_ui.GetDefaultEdit()->GetTextEngine());
+    keys->OnInput(InputEvent{INPUT_KEY_DOWN, KC_RETURN, 0, 0});
+    EXPECT_EQ(g_pFocusedTextEngine, edit->GetTextEngine());
 }
 
 TEST_F(MatchLobby, TheMatchQueryButtonOpensItsDialog) {
