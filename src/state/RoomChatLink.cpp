@@ -69,20 +69,21 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
             }
         }));
     }
+    // The button beside the edit is the loudspeaker: the typed line goes to the whole server;
+    // Enter says it to the channel.
     if (Ctl2D::CCtlEventSink* const send = CDialogBase::UI()->FindControl("ChatSendButton")) {
+        m_loudspeaker = std::make_unique<CChatButtonView>(*send);  // its tooltip counts them
         send->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [attached](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
                 if (code == Ctl2D::CTL_CODE_CLICK && attached()) {
-                    g_pChatSysMgr->OnEnterPressed();
+                    g_pChatSysMgr->OnLoudspeakerButton();
                 }
             }));
     }
-    if (layout.loudspeaker != nullptr) {
-        if (Ctl2D::CCtlEventSink* const speaker =
-                CDialogBase::UI()->FindControl(layout.loudspeaker)) {
-            m_loudspeaker = std::make_unique<CChatButtonView>(*speaker);
+    if (layout.banner != nullptr) {
+        if (Ctl2D::CCtlEventSink* const banner = CDialogBase::UI()->FindControl(layout.banner)) {
             // It opens the loudspeaker and banner dialog, which asks for its data.
-            speaker->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            banner->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [attached](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
                     if (code == Ctl2D::CTL_CODE_CLICK && attached()) {
                         g_pChatSysMgr->OnBannerButton();

@@ -28,7 +28,7 @@ public:
         ChatScreen  screen      = ChatScreen::Room;
         const char* lineList    = "AllChatList";
         ListRole    role        = ListRole::Main;
-        const char* loudspeaker = nullptr;  // opens the loudspeaker dialog, its tooltip counts them; null none
+        const char* banner      = nullptr;  // opens the loudspeaker and banner dialog; null none
         const char* recordList  = nullptr;  // a list that keeps the channel's lines too; null none
     };
     static constexpr size_t TABS = 3;  // "chatmode", "friendchatmode", "Familychatmode"

@@ -288,7 +288,7 @@ TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
          [&] { return lobby() != nullptr && DialogOpen(lobby()->GetActDlg()) && calm(); },
          {click("ActDlg_Sel_close")}},
         {nullptr, [&] { return lobby() != nullptr && lobby()->GetActDlg() == nullptr && calm(); },
-         {click("ChatEdit"), [] { PushText("lobby hello"); }, click("ChatSendButton")}},
+         {click("ChatEdit"), [] { PushText("lobby hello"); }, [] { PushKey(SDL_SCANCODE_RETURN); }}},
         {"the lobby's chat",
          [&] { return lobby() != nullptr && lobby()->IsChatAttached() && chatHolds("lobby hello") && calm(); },
          {}},

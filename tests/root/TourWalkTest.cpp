@@ -718,9 +718,9 @@ std::vector<TourStop> WayToTheSquare(const char* account, const std::function<bo
 
 // An ordinary player on the square and the lobby page: the first minute's notices over the
 // square, then the lobby page for as long as its invitation, the promoter's and 阿星's requests
-// and the pet back from its outing take to come; then two lines of chat, one sent with Enter and
-// one with "发送" after "全", which the channel hears and the page's chat shows, and a third
-// through the worn 小喇叭, which the server sends back to everybody.
+// and the pet back from its outing take to come; then two lines of chat sent with Enter, the
+// second after "全", which the channel hears and the page's chat shows, and a third through the
+// worn 小喇叭 with "喇叭", which the server sends back to everybody.
 TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -746,12 +746,12 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
           0,
           0,
           {ClickOn("chatmode"), ClickOn("ChatEdit"), [] { PushText("一起跳舞吧"); },
-           ClickOn("ChatSendButton")}},
+           [] { PushKey(SDL_SCANCODE_RETURN); }}},
          {"the lobby page's second chat line",
           [] { return ChatHolds("walker:一起跳舞吧"); },
           0,
           0,
-          {ClickOn("ChatEdit"), [] { PushText("快来玩"); }, ClickOn("LoudSpeaker")}},
+          {ClickOn("ChatEdit"), [] { PushText("快来玩"); }, ClickOn("ChatSendButton")}},
          {"the lobby page's loudspeaker line", [] { return ChatHolds("快来玩"); }},
     };
     stops.insert(stops.end(), more.begin(), more.end());

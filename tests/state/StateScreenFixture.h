@@ -93,6 +93,12 @@ protected:
         ASSERT_NE(edit, nullptr) << name;
         edit->GetTextEngine()->SetText(text.c_str());
     }
+    // Enter on the edit, as its keyboard handler raises it.
+    void PressEnter(const std::string& name) {
+        auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>(name);
+        ASSERT_NE(edit, nullptr) << name;
+        edit->m_onEnter.Invoke(edit);
+    }
     void Click(const std::string& name) {
         Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
         ASSERT_NE(control, nullptr) << name;

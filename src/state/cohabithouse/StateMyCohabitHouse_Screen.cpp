@@ -244,7 +244,7 @@ void CStateMyCohabitHouse::BindChat() {
     }
     CRoomChatLink::Layout layout;
     layout.screen      = ChatScreen::House;
-    layout.loudspeaker = "LoudSpeaker";
+    layout.banner      = "LoudSpeaker";
     m_chat.Bind(layout, figures);
 }
 

@@ -175,6 +175,20 @@ void CPlayChatLine::Bind(CPlayScreen& screen, const std::string& ownName,
         binding.mainList   = m_main.get();
         binding.friendList = m_friends.get();
         binding.familyList = m_family.get();
+        // The button beside the edit sends the line by loudspeaker; Enter says it here.
+        if (Ctl2D::CCtlEventSink* const send = screen.Control("ChatSendButton")) {
+            m_loudspeaker = std::make_unique<CChatButtonView>(*send);
+            m_live        = std::make_shared<bool>(true);
+            send->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [live = std::weak_ptr<bool>(m_live)](int32_t code, Ctl2D::CCtlEventSink*,
+                                                     uint32_t) {
+                    if (code == Ctl2D::CTL_CODE_CLICK && !live.expired() &&
+                        g_pChatSysMgr != nullptr) {
+                        g_pChatSysMgr->OnLoudspeakerButton();
+                    }
+                }));
+        }
+        binding.loudspeaker = m_loudspeaker.get();
         g_pChatSysMgr->Attach(binding);
         BindChatExpressionButton({"expression1", "expression"});
         BindChatModeButtons({"chatmode", "friendchatmode", "Familychatmode"});
@@ -187,6 +201,8 @@ void CPlayChatLine::Unbind() {
         g_pChatSysMgr->Detach();
     }
     m_bound = false;
+    m_live.reset();
+    m_loudspeaker.reset();
     m_chat.reset();
     m_edit.reset();
     m_main.reset();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CChatButtonView;
 class CChatEditView;
 class CChatSysMgr;
 class CChatTextList;
@@ -78,5 +79,7 @@ private:
     std::unique_ptr<CPlayChat>     m_chat;
     std::unique_ptr<CChatEditView> m_edit;
     std::unique_ptr<CChatTextList> m_main, m_friends, m_family;
+    std::unique_ptr<CChatButtonView> m_loudspeaker;  // "ChatSendButton"
+    std::shared_ptr<bool>          m_live;  // the button's click answers while this stands
     bool                           m_bound = false;
 };

@@ -336,20 +336,8 @@ void CStateCommunityHall::EnterLobbyPage() {
         chat.screen      = ChatScreen::Hall;
         chat.lineList    = "AllChatList";
         chat.recordList  = "RecordChatList";
-        chat.loudspeaker = "LoudSpeaker";
+        chat.banner = "LoudSpeaker";
         m_chat.Bind(chat, {});
-        // The loudspeaker sends the typed line to the whole server.
-        if (Ctl2D::CCtlEventSink* const speaker = hall::Find("LoudSpeaker")) {
-            speaker->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [alive = std::weak_ptr<CStateCommunityHall* const>(m_alive)](
-                    int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
-                    const auto hall = alive.lock();
-                    if (code == Ctl2D::CTL_CODE_CLICK && hall != nullptr &&
-                        (*hall)->m_chat.IsAttached() && g_pChatSysMgr != nullptr) {
-                        g_pChatSysMgr->OnLoudspeakerButton();
-                    }
-                }));
-        }
         if (g_pGameConfig != nullptr) {
             g_pGameConfig->m_stateBytes[2] = 255;  // the server selection offers no lessons now
         }

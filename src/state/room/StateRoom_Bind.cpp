@@ -446,6 +446,6 @@ void CStateRoom::BindChat() {
     layout.screen      = ChatScreen::Room;
     layout.lineList    = "AllChatList";
     layout.role        = CRoomChatLink::ListRole::Main;
-    layout.loudspeaker = "LoudSpeaker";
+    layout.banner      = "LoudSpeaker";
     m_chat.Bind(layout, figures);
 }

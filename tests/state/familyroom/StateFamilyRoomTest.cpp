@@ -165,7 +165,7 @@ TEST_F(FamilyRoomTest, TheChatSendsClubhouseLinesAndTheExpressionButtonFillsTheE
     Open();
     m_net->sent.clear();
     Type("ChatEdit", "hi");
-    Click("ChatSendButton");
+    PressEnter("ChatEdit");
     EXPECT_EQ(CountSent(MSG_FAMILY_ROOM_CHAT), 1u);
     EXPECT_EQ(CountSent(MSG_HOUSE_CHAT), 0u);
 

@@ -31,6 +31,7 @@
 #include "avatar/Dancer.h"
 #include "avatar/WingFlyEffect.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/GameLinks.h"
 #include "gamedata/chat/ChatExprParser.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -1382,6 +1383,61 @@ TEST_F(MatchScreenTest, KeysChatAndFriendNames) {
         player.OnMessage(list.Get());
     }
     EXPECT_EQ(player.GetFriendNames(), (std::vector<std::string>{"ann", "bob"}));
+}
+
+// "喇叭" beside the play's chat edit sends the typed line by the small loudspeaker worn; with
+// none worn it says where to get one and the line stays for Enter.
+TEST_F(MatchScreenTest, TheButtonBesideTheChatSendsByTheWornLoudspeaker) {
+    CPlayerInfoMgr  infos;
+    CChatExprParser parser;
+    CChatSysMgr     chat;
+    uint32_t        now = 100000;
+    parser.SetClock([&now] { return now; });
+    CPlayerInfo me;
+    std::strcpy(me.nickname, "me");
+    me.smallSpeakerCount = 2;
+    infos.AddPlayer(me, true, true);
+    std::vector<uint16_t> sent;
+    std::string           box;
+    const GameLinks       before = GetGameLinks();
+    GameLinks             links  = before;
+    links.send       = [&sent](const CMsg& msg, int) { sent.push_back(msg.GetID()); };
+    links.messageBox = [&box](int, const std::string& text) { box = GbkToUtf8(text); };
+    SetGameLinks(std::move(links));
+    const struct {
+        int32_t  worn;
+        uint16_t id;  // 0: none sent
+    } cases[] = {{100000, MSG_SMALL_LOUDSPEAKER}, {ITEM_CODE_EMPTY, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.worn);
+        infos.GetLocalPlayer()->useSlots[3].code = c.worn;
+        CStateGameplayMatch& match = Build(MatchPlayRoom{}, false, false);
+        MatchServices        svc;
+        svc.now  = [&now] { return now; };
+        svc.send = [&sent](CMsg& msg, int32_t) { sent.push_back(msg.GetID()); };
+        match.SetServices(std::move(svc));
+        match.Load2DInterface();
+        match.Initialize();
+        auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"));
+        Ctl2D::CCtlEventSink* const button = Control("ChatSendButton");
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(button, nullptr);
+        sent.clear();
+        box.clear();
+        now += 60000;
+        edit->GetTextEngine()->SetText("hello");
+        button->m_onCommand.Invoke(Ctl2D::CTL_CODE_CLICK, button, 0);
+        if (c.id != 0) {
+            EXPECT_EQ(sent, std::vector<uint16_t>{c.id});
+            EXPECT_EQ(box, "");
+            EXPECT_EQ(edit->GetTextEngine()->GetText(), "");
+        } else {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(box, "您没有装备喇叭道具\r\n\r\n\r\n请到商城道具店购买，并在道具包中装备喇叭");
+            EXPECT_EQ(edit->GetTextEngine()->GetText(), "hello");
+        }
+    }
+    SetGameLinks(before);
 }
 
 // Each kind of match keeps the lines sent from it, as typed, for Up to walk again, from one

@@ -459,17 +459,20 @@ TEST_F(HallPanel, TheMailListSetsTheFlagAndTheFirstAsksForTheItems) {
     EXPECT_TRUE(m_hall->HasNewMail());
 }
 
-// The lobby page's loudspeaker sends the typed line to the server when one is worn, and says
-// where to get one otherwise.
+// The lobby page's "喇叭" beside the edit sends the typed line to the server when a loudspeaker
+// is worn, and says where to get one otherwise; the banner button beside it sends no line.
 TEST_F(HallPanel, TheLoudspeakerSendsTheTypedLineWhenOneIsWorn) {
     Type("ChatEdit", Gbk("大家好"));
-    Click("LoudSpeaker");
+    Click("ChatSendButton");
     EXPECT_EQ(BoxText(), "您没有装备喇叭道具\r\n\r\n\r\n请到商城道具店购买，并在道具包中装备喇叭");
     EXPECT_TRUE(Sent(MSG_SMALL_LOUDSPEAKER).empty());
+    EXPECT_TRUE(Sent(MSG_CHAT_LOBBY).empty()) << "the button is no send button";
     m_ui.CloseMessageBox();
     Own().useSlots[3].code  = 100000;
     Own().smallSpeakerCount = 2;
     Click("LoudSpeaker");
+    EXPECT_TRUE(Sent(MSG_SMALL_LOUDSPEAKER).empty()) << "the banner button sends no line";
+    Click("ChatSendButton");
     ASSERT_EQ(Sent(MSG_SMALL_LOUDSPEAKER).size(), 1u);
     CMsg    sent = Sent(MSG_SMALL_LOUDSPEAKER)[0];
     int32_t colour = 0;

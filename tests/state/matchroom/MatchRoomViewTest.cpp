@@ -109,11 +109,11 @@ TEST_F(MatchRoomView, AFigureAtTheCameraHidesWithItsBubble) {
     }
 }
 
-TEST_F(MatchRoomView, TheChatRowIsBoundAndTheSendButtonSendsTheLine) {
+TEST_F(MatchRoomView, TheChatRowIsBoundAndEnterSendsTheLine) {
     Enter();
     Type("ChatEdit", Gbk("大家好"));
     m_net->sent.clear();
-    Click("ChatSendButton");
+    PressEnter("ChatEdit");
     const std::vector<uint16_t> ids = m_net->SentIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), MSG_CHAT_ROOM), ids.end())
         << "the line goes to the room";

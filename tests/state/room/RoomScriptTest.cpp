@@ -778,7 +778,7 @@ TEST_F(RoomScript, TheRoomsChatRowSendsTheLineAndShowsItsEcho) {
     });
     Start("chat", "room_entry.lua");
     Type("ChatEdit", "hello");
-    Click("ChatSendButton");
+    PressEnter("ChatEdit");
     EXPECT_TRUE(RunUntil([&] {
         const std::vector<std::string> lines = ChatLines();
         return std::find(lines.begin(), lines.end(), "player:hello") != lines.end();

@@ -1,7 +1,8 @@
 // The waiting room's chat buttons. The expression button opens the chat's expression picker: a
 // keyword picked with an empty edit goes out as a room line, with text it joins the edit; the
 // monkey and ZazarEradu sets the player owns have their own tabs and go out as their emotes. The
-// loudspeaker button opens the loudspeaker dialog, and the chosen list tab is the chat mode.
+// banner button opens the loudspeaker dialog, the button beside the edit sends by loudspeaker,
+// and the chosen list tab is the chat mode.
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,48 @@ TEST_F(StateRoomChatExpressions, TheLoudspeakerButtonOpensTheLoudspeakerDialogAn
     EXPECT_EQ(EditText(), "hi");
 }
 
+// "喇叭" beside the edit sends the typed line by the loudspeaker worn, its tip counting what is
+// left; with none worn it says where to get one and the line stays.
+TEST_F(StateRoomChatExpressions, TheButtonBesideTheEditSendsByTheWornLoudspeaker) {
+    Install("Tips/sample.xml");  // the button's tip window
+    const struct {
+        int32_t     worn;
+        uint16_t    id;   // 0: none sent
+        const char* tip;
+    } cases[] = {{100000, MSG_SMALL_LOUDSPEAKER, "剩余小喇叭个数: 2"},
+                 {100140, MSG_BIG_LOUDSPEAKER, "剩余大喇叭个数: 1"},
+                 {ITEM_CODE_EMPTY, 0, "没有喇叭"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.worn);
+        CPlayerInfo& local      = *m_players.GetLocalPlayer();
+        local.useSlots[3].code  = c.worn;
+        local.smallSpeakerCount = 2;
+        local.bigSpeakerCount   = 1;
+        Enter();
+        const Ctl2D::CCtlEventSink* const send = m_ui.FindControl("ChatSendButton");
+        ASSERT_NE(send, nullptr);
+        ASSERT_NE(send->GetTipWindow(), nullptr);
+        EXPECT_EQ(GbkToUtf8(send->GetTipWindow()->GetText()), c.tip);
+        Type("ChatEdit", "hi");
+        m_net->sent.clear();
+        m_now += 60000;  // past the loudspeaker's flood check
+        Click("ChatSendButton");
+        EXPECT_TRUE(SentBodies(MSG_CHAT_ROOM).empty()) << "Enter says a line to the room";
+        if (c.id != 0) {
+            ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{c.id});
+            EXPECT_EQ(BoxText(), "");
+            EXPECT_EQ(EditText(), "");
+        } else {
+            EXPECT_TRUE(m_net->sent.empty());
+            EXPECT_EQ(BoxText(), "您没有装备喇叭道具\r\n\r\n\r\n请到商城道具店购买，并在道具包中装备喇叭");
+            EXPECT_EQ(EditText(), "hi");
+            m_ui.CloseMessageBox();
+        }
+        m_state->Exit();
+        m_state.reset();
+    }
+}
+
 // A tab opens the chat-mode menu: its items choose the mode and the shown list, and the last
 // item answers the last whisper.
 TEST_F(StateRoomChatExpressions, TheChatModeMenuChoosesTheModeAndAnswersTheLastWhisper) {
@@ -145,7 +188,7 @@ TEST_F(StateRoomChatExpressions, TheChatModeMenuChoosesTheModeAndAnswersTheLastW
     m_net->sent.clear();
     m_now += 5000;
     Type("ChatEdit", "to friends");
-    Click("ChatSendButton");
+    PressEnter("ChatEdit");
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_WHISPER});
 
     CMsg whisper(MSG_WHISPER_LINE);
@@ -179,7 +222,7 @@ TEST_F(StateRoomChatExpressions, TheChosenListTabIsTheChatMode) {
         m_net->sent.clear();
         m_now += 5000;  // past the flood check
         Type("ChatEdit", c.tab);
-        Click("ChatSendButton");
+        PressEnter("ChatEdit");
         EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{c.id});
     }
 }

@@ -581,7 +581,7 @@ TEST_F(RoomEntry, TheChatRowIsBoundToTheChatManagerWhileTheRoomLives) {
     Enter();
     Type("ChatEdit", Gbk("大家好"));
     m_net->sent.clear();
-    Click("ChatSendButton");
+    PressEnter("ChatEdit");
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_CHAT_ROOM})
         << "the line goes to the room";
     Type("ChatEdit", Gbk("抱"));
@@ -606,7 +606,7 @@ TEST_F(RoomEntry, TheChatRowIsBoundToTheChatManagerWhileTheRoomLives) {
     if (m_ui.FindControl("ChatEdit") != nullptr) {
         Type("ChatEdit", Gbk("还在吗"));
         m_net->sent.clear();
-        Click("ChatSendButton");
+        PressEnter("ChatEdit");
         EXPECT_TRUE(m_net->sent.empty()) << "the room let go of its chat";
     }
 }
