@@ -586,7 +586,7 @@ TEST_F(RoomEntry, TheChatRowIsBoundToTheChatManagerWhileTheRoomLives) {
         << "the line goes to the room";
     Type("ChatEdit", Gbk("抱"));
     m_net->sent.clear();
-    Click("ChatSendButton");
+    PressEnter("ChatEdit");
     EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_INTERACTION, MSG_CHAT_ROOM}))
         << "the own seat's figure hugs, and the word is said too";
 
