@@ -910,10 +910,7 @@ TEST_F(HallPanelScript, ThePetsOutingAndTheTasksComeFromTheServer) {
 class HallFigure : public HallPanel {
 protected:
     HallFigure() {
-        const std::filesystem::path game = TestGameDir();
-        std::filesystem::create_symlink(game / "Datas.sai", m_dir.Path() / "Datas.sai");
-        std::filesystem::create_directory_symlink(game / "Data", m_dir.Path() / "Data");
-        CArcFile::StartArc("Datas");
+        OpenSampleGame();
         m_resources.PreloadSkeletons();
     }
     ~HallFigure() override {
