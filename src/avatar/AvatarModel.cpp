@@ -42,6 +42,11 @@ CHierarchyResource* ShareSkeleton(CHierarchyResource* skeleton) {
     return skeleton;
 }
 
+// The pose a model plays is its own: a copy at rest, whoever else plays the same skeleton.
+CHierarchyResource* OwnSkeleton(CHierarchyResource* skeleton) {
+    return static_cast<CHierarchyResource*>(skeleton->Acquire());
+}
+
 // Slots whose part draws both faces when dressed from an item.
 bool IsNoCullItemSlot(int32_t slot) {
     return (slot >= 1 && slot <= 6) || slot == 8 || slot == 9 || (slot >= 11 && slot <= 19);
@@ -119,7 +124,9 @@ void CAvatarRenderPart::Render() {
 }
 
 CAvatarModel::CAvatarModel(CHierarchyResource* skeleton)
-    : CModelNode(NewEmptyMesh(), ShareSkeleton(skeleton)), m_renderPart(this) {
+    : CModelNode(NewEmptyMesh(), OwnSkeleton(skeleton)),
+      m_renderPart(this),
+      m_skeletonSource(ShareSkeleton(skeleton)) {
     for (int32_t i = 0; i < AVATAR_TRAIL_POOL; ++i) {
         EmitterReset(handTrailPoolR[i]);
         EmitterReset(handTrailPoolL[i]);
@@ -134,6 +141,7 @@ CAvatarModel::~CAvatarModel() {
     if (m_heldMotion != nullptr) {
         m_heldMotion->Release();
     }
+    m_skeletonSource->Release();
 }
 
 void CAvatarModel::HoldMotion(CMotionResource* motion) {

@@ -43,7 +43,8 @@ private:
 
 class alignas(16) CAvatarModel : public CModelNode {
 public:
-    // Takes its own reference on the skeleton; the caller keeps and releases its own.
+    // Poses a copy of the skeleton of its own, so that models built on one skeleton never pose
+    // each other; the caller keeps and releases its own reference.
     explicit CAvatarModel(CHierarchyResource* skeleton);
     ~CAvatarModel() override;
 
@@ -174,6 +175,7 @@ private:
 
     CAvatarRenderPart        m_renderPart;
     CMotionResource*         m_heldMotion   = nullptr;
+    CHierarchyResource*      m_skeletonSource = nullptr;  // counted: keeps the cached file
     const Matrix*            m_followAnchor = nullptr;
     std::vector<CSceneNode*> m_followers;
 };

@@ -21,16 +21,13 @@ Matrix ReadHrcMatrix(const uint8_t* p) {
 
 }  // namespace
 
-CHierarchyResource::CHierarchyResource()  = default;
+CHierarchyResource::CHierarchyResource() : m_layout(std::make_shared<const Layout>()) {}
 CHierarchyResource::~CHierarchyResource() = default;
 
 CHierarchyResource::CHierarchyResource(const CHierarchyResource& other)
-    : m_bones(other.m_bones),
-      m_rest(other.m_rest),
-      m_order(other.m_order),
-      m_parent(other.m_parent),
-      m_chain(other.m_chain),
-      m_animated(other.m_animated) {}
+    : m_layout(other.m_layout),
+      m_bones(m_layout->restBones),
+      m_chain(m_bones.size(), MatrixIdentity()) {}
 
 IResource* CHierarchyResource::Acquire() {
     return new CHierarchyResource(*this);
@@ -38,10 +35,8 @@ IResource* CHierarchyResource::Acquire() {
 
 bool CHierarchyResource::LoadFromMemory(const uint8_t* data, size_t     size, bool /*longNote*/,
                                         float /*stretch*/, std::string* error) {
+    m_layout = std::make_shared<const Layout>();
     m_bones.clear();
-    m_rest.clear();
-    m_order.clear();
-    m_parent.clear();
     m_chain.clear();
     if (size < HRC_HEADER_SIZE) {
         *error = "a hierarchy needs a 16-byte header, the file has " + std::to_string(size);
@@ -98,10 +93,9 @@ bool CHierarchyResource::LoadFromMemory(const uint8_t* data, size_t     size, bo
             pending.push_back(c);
         }
     }
-    m_bones  = std::move(bones);
-    m_rest   = std::move(rest);
-    m_order  = std::move(order);
-    m_parent = std::move(parent);
+    m_bones  = bones;
+    m_layout = std::make_shared<const Layout>(
+        Layout{std::move(bones), std::move(rest), std::move(order), std::move(parent)});
     m_chain.assign(count, MatrixIdentity());
     m_animated = false;
     return true;
@@ -129,9 +123,10 @@ CMotionPlayer* CHierarchyResource::GetMotionPlayer() {
 }
 
 void CHierarchyResource::UpdateWorld(const Matrix& model) {
-    for (const uint32_t b : m_order) {
+    const std::vector<uint32_t>& parent = m_layout->parent;
+    for (const uint32_t b : m_layout->order) {
         HierarchyBone& bone = m_bones[b];
-        m_chain[b]          = bone.local * (b == 0 ? model : m_chain[m_parent[b]]);
+        m_chain[b]          = bone.local * (b == 0 ? model : m_chain[parent[b]]);
         bone.world          = m_chain[b];
         const Vec3& s       = bone.boneScale;
         if (s.x != 1.0f || s.y != 1.0f || s.z != 1.0f) {

@@ -2,7 +2,8 @@
 
 // A bone hierarchy (".hrc"): the skeleton a mesh is skinned to, with every bone's animation
 // state held in place so that an update allocates nothing. The first user of a file shares the
-// cached object; every later one gets a private copy (its own pose and motion player).
+// cached object; every later one gets a private copy: the file's read-only data is shared, the
+// pose starts at rest and the motion player is its own, whatever the source was playing.
 //
 // ".hrc": a 12-byte signature, uint32 bone count, then 112-byte bone records {64-byte local
 // rest matrix, uint32 first child, uint32 next sibling, 12 unused bytes, 28-byte name}. Bone 0
@@ -55,12 +56,12 @@ public:
 
     bool       LoadFromMemory(const uint8_t* data, size_t size, bool longNote, float stretch,
                               std::string* error) override;
-    IResource* Acquire() override;  // a private copy with count 1, not cached
+    IResource* Acquire() override;  // a private copy at rest with count 1, not cached
 
     uint32_t             GetBoneCount() const { return static_cast<uint32_t>(m_bones.size()); }
     HierarchyBone&       GetBone(uint32_t index) { return m_bones[index]; }
     const HierarchyBone& GetBone(uint32_t index) const { return m_bones[index]; }
-    const Matrix&        GetRestMatrix(uint32_t index) const { return m_rest[index]; }
+    const Matrix&        GetRestMatrix(uint32_t index) const { return m_layout->rest[index]; }
     HierarchyBone*       FindBone(std::string_view name);  // first of that exact name, or null
     int32_t              FindBoneIndex(std::string_view name) const;  // -1 when none
 
@@ -79,11 +80,17 @@ public:
 private:
     CHierarchyResource(const CHierarchyResource& other);
 
+    // What the file gives, read by every copy and changed by none.
+    struct Layout {
+        std::vector<HierarchyBone> restBones;  // names, links and rest matrices, nothing posed
+        std::vector<Matrix>        rest;       // the file's matrices
+        std::vector<uint32_t>      order;      // parents before children, as the links reach
+        std::vector<uint32_t>      parent;     // by bone; the root's is itself
+    };
+
+    std::shared_ptr<const Layout>  m_layout;
     std::vector<HierarchyBone>     m_bones;
-    std::vector<Matrix>            m_rest;    // the file's matrices
-    std::vector<uint32_t>          m_order;   // parents before children, as the links reach
-    std::vector<uint32_t>          m_parent;  // by bone; the root's is itself
-    std::vector<Matrix>            m_chain;   // world before the bone's own scale and mirror
+    std::vector<Matrix>            m_chain;  // world before the bone's own scale and mirror
     std::unique_ptr<CMotionPlayer> m_player;
     bool                           m_animated = false;
 };

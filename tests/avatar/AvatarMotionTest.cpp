@@ -77,6 +77,7 @@ protected:
         add("Datas\\petavatar\\tianshixiong_bone_3.hrc", HrcBytes(kPetSource));
         add("Datas\\petavatar\\maonv_bone_3.hrc", HrcBytes(kLongPetSource));
         add("Datas\\petavatar\\girl_bone_3.hrc", HrcBytes(kPetSource));
+        add("Datas\\petavatar\\1000101_pet_one_1.hrc", HrcBytes(kPetSource));  // not preloaded
         BuildAndStart(builder);
         m_resources.PreloadSkeletons();
     }
@@ -161,6 +162,61 @@ TEST_F(AvatarMotionTest, FemaleMotionsShowTheMaleBindPoseOnAMaleModel) {
     male->PlayMotion(nullptr, 0, 0, 0, 0, -1, -1);
     EXPECT_EQ(male->GetHierarchy()->GetMotionPlayer()->GetMotion(), motion.get());
     EXPECT_TRUE(male->GetHierarchy()->GetMotionPlayer()->m_loop) << "a null motion changes nothing";
+}
+
+// The hall's figure and a dialog's preview of the same pet: every model poses its own bones,
+// whether it was built on the very skeleton another model got or is a later user of the file.
+TEST_F(AvatarMotionTest, ModelsOnOneSkeletonKeepTheirOwnPoses) {
+    std::unique_ptr<CMotionResource> lifted(
+        Motion(kPetSource, "length 30\nmove Bip01 0 0 40 0\nrot Bip01_Spine 0 0 0 90\n"));
+    std::unique_ptr<CMotionResource> bowed(
+        Motion(kPetSource, "length 30\nrot Bip01_Head 0 60 0 0\n"));
+    // The bones' world positions of a model playing `motion` on a skeleton no one else has.
+    const auto alone = [&](CMotionResource* motion) {
+        CHierarchyResource* const own = new CHierarchyResource;
+        const std::string         bytes = HrcBytes(kPetSource);
+        std::string               error;
+        EXPECT_TRUE(own->LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        bytes.size(), false, 0, &error));
+        std::unique_ptr<CAvatarModel> model(CreateAvatarModel(own));
+        own->Release();
+        model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
+        model->UpdateWorldTransform(true);
+        std::vector<Vec3> bones;
+        for (uint32_t b = 0; b < 3; ++b) {
+            bones.push_back(Translation(model->GetHierarchy()->GetBone(b).world));
+        }
+        return bones;
+    };
+    const std::vector<Vec3> liftedPose = alone(lifted.get());
+    const std::vector<Vec3> bowedPose  = alone(bowed.get());
+    ASSERT_NE(liftedPose[0], bowedPose[0]) << "the two motions pose the root apart";
+    const auto expectPose = [](CAvatarModel& model, const std::vector<Vec3>& pose) {
+        for (uint32_t b = 0; b < 3; ++b) {
+            SCOPED_TRACE(b);
+            ExpectNear(Translation(model.GetHierarchy()->GetBone(b).world), pose[b]);
+        }
+    };
+
+    SetCurrentPack("Datas\\petavatar.bin");
+    CHierarchyResource* const skeleton = m_resources.GetHierarchy("1000101_pet_one_1.hrc");
+    ASSERT_NE(skeleton, nullptr);
+    std::unique_ptr<CAvatarModel> figure(CreateAvatarModel(skeleton));
+    figure->PlayMotion(lifted.get(), 1, 1, 0, 0, -1, -1);
+    figure->UpdateWorldTransform(true);
+    std::unique_ptr<CAvatarModel> sameSkeleton(CreateAvatarModel(skeleton));
+    skeleton->Release();
+    auto laterUser = Model("Datas\\petavatar.bin", "1000101_pet_one_1.hrc");
+    for (CAvatarModel* preview : {sameSkeleton.get(), laterUser.get()}) {
+        SCOPED_TRACE(preview == sameSkeleton.get() ? "same skeleton" : "later user");
+        preview->PlayMotion(bowed.get(), 1, 1, 0, 0, -1, -1);
+        preview->UpdateWorldTransform(true);
+        expectPose(*preview, bowedPose);
+    }
+    figure->UpdateWorldTransform(true);
+    SCOPED_TRACE("figure");
+    expectPose(*figure, liftedPose);
+    EXPECT_EQ(figure->GetHierarchy()->GetMotionPlayer()->GetMotion(), lifted.get());
 }
 
 TEST_F(AvatarMotionTest, AMirroredReshapedBodyCarriesItsAttachmentsAndEffects) {

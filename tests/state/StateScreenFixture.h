@@ -32,6 +32,7 @@
 #include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
+#include "system/ArcFile.h"
 #include "system/VertexFormat.h"
 
 class CStateScreenFixture : public CDialogFixture {
@@ -64,6 +65,14 @@ protected:
 
     void Install(const std::string& layout) {
         InstallContentLayout(TestSourcePath("content"), layout, m_dir.Path());
+    }
+    // The sample installation's packs (skeletons, meshes, motions) behind the screen; the
+    // fixture ends the archive (CArcFile::EndArc) once its state is gone.
+    void OpenSampleGame() {
+        const std::filesystem::path game = TestGameDir();
+        std::filesystem::create_symlink(game / "Datas.sai", m_dir.Path() / "Datas.sai");
+        std::filesystem::create_directory_symlink(game / "Data", m_dir.Path() / "Data");
+        CArcFile::StartArc("Datas");
     }
     // The sample data's four small loading pictures, "LoadingS_1.png" to "LoadingS_4.png".
     void InstallSmallLoadingPictures() {

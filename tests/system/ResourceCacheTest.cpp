@@ -92,6 +92,7 @@ TEST_F(ResourceCache, HierarchiesAreHandedOutAsCopies) {
     CHierarchyResource* const cached = m_cache.GetHierarchy("female.hrc");
     ASSERT_NE(cached, nullptr);
     cached->GetBone(1).boneScale   = {2, 2, 2};
+    cached->SetAnimated();
     CHierarchyResource* const copy = m_cache.GetHierarchy("female.hrc");
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, cached);
@@ -99,7 +100,8 @@ TEST_F(ResourceCache, HierarchiesAreHandedOutAsCopies) {
     EXPECT_EQ(copy->GetRefCount(), 1);
     ASSERT_EQ(copy->GetBoneCount(), 3u);
     EXPECT_STREQ(copy->GetBone(2).name, "Bip01_Head");
-    EXPECT_EQ(copy->GetBone(1).boneScale.x, 2.0f) << "the current pose comes along";
+    EXPECT_EQ(copy->GetBone(1).boneScale.x, 1.0f) << "a copy starts at rest, not in the pose";
+    EXPECT_FALSE(copy->IsAnimated());
     EXPECT_NE(copy->GetMotionPlayer(), cached->GetMotionPlayer());
     copy->Release();  // deletes the copy alone
     EXPECT_EQ(m_cache.GetCachedCount(), 1u);

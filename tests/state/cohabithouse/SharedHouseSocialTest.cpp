@@ -674,10 +674,7 @@ TEST_F(SharedHouseSocial, AResidentsPetIsStoredAndShownOnlyWhenOut) {
 class SharedHouseFigures : public SharedHouseSocial {
 protected:
     SharedHouseFigures() {
-        const std::filesystem::path game = TestGameDir();
-        std::filesystem::create_symlink(game / "Datas.sai", m_dir.Path() / "Datas.sai");
-        std::filesystem::create_directory_symlink(game / "Data", m_dir.Path() / "Data");
-        CArcFile::StartArc("Datas");
+        OpenSampleGame();
         m_resources.PreloadSkeletons();
         m_motions.LoadAll();
         Enter();

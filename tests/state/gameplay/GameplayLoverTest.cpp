@@ -784,9 +784,10 @@ TEST_F(PlayLoverEnd, AReactionPlaysAtTheMotionsOwnPace) {
     Play({190, 190, 10, 10, 10, 10}, 250);  // 0.76: category 13
     CDancer* const female   = m_play->GetSession().DancerAtSeat(0);
     auto* const    skeleton = new CHierarchyResource();
-    female->ReplaceModel(new CAvatarModel(skeleton));
+    auto* const    model    = new CAvatarModel(skeleton);
+    female->ReplaceModel(model);
     skeleton->Release();
-    CMotionPlayer* const player = skeleton->GetMotionPlayer();
+    CMotionPlayer* const player = model->GetHierarchy()->GetMotionPlayer();
     player->m_speed             = 0.05f;  // as a fast song's dance leaves it
     for (int i = 0; i < 100 && m_play->GetLoveTestStep() != 3; ++i, m_now += 100)
         m_play->MainStep();

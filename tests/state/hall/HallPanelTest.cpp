@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlTextList.h"
@@ -48,7 +49,9 @@
 #include "state/hall/StateCommunityHall.h"
 #include "system/FontMgr.h"
 #include "system/CameraMgr.h"
+#include "system/ArcFile.h"
 #include "system/KeyBindings.h"
+#include "system/Resource.h"
 #include "testserver/TestServerProcess.h"
 
 namespace {
@@ -904,6 +907,48 @@ TEST_F(HallPanelScript, ThePetsOutingAndTheTasksComeFromTheServer) {
     EXPECT_EQ(Own().GetCarriedPet()->displayByte, 1);
     EXPECT_EQ(m_players.GetMissionSlot(1).code, 117);
     Finish();
+}
+
+// The own panel's figure with the sample installation's skeletons behind it.
+class HallFigure : public HallPanel {
+protected:
+    HallFigure() {
+        OpenSampleGame();
+        m_resources.PreloadSkeletons();
+    }
+    ~HallFigure() override {
+        m_hall.reset();
+        CArcFile::EndArc();
+    }
+
+    CResourceMgr m_resources;
+};
+
+// The own profile and then the own items arrive: "AvatarShow" shows the player's own figure,
+// with the carried pet beside it when there is one.
+TEST_F(HallFigure, TheOwnPanelShowsThePlayersFigureOnceTheOwnRecordArrives) {
+    for (const bool withPet : {false, true}) {
+        SCOPED_TRACE(withPet ? "with the carried pet" : "alone");
+        auto* const show = m_ui.FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow");
+        ASSERT_NE(show, nullptr) << "the own panel has the figure";
+        ProfileFields fields;
+        fields.nickname = "Ace";
+        fields.gender   = 1;
+        if (withPet) {
+            fields.pets = {{77, "Bun", 1000120, 1, 3}};  // a skeleton of the sample's
+        }
+        Deliver(Profile(fields).Get());
+        ASSERT_NE(m_players.GetLocalPlayer(), nullptr);
+        ASSERT_EQ(Own().GetCarriedPet() != nullptr, withPet);
+        Deliver(OwnedItemsMsg({{3, 500001, 1, 1}}));
+        EXPECT_TRUE(show->IsShownFlag());
+        ASSERT_NE(show->mainModel, nullptr) << "the player's figure is built";
+        EXPECT_EQ(show->mainIsMale, 1);
+        EXPECT_EQ(show->mainModel->GetHierarchy()->GetBoneCount(),
+                  m_resources.GetSkeletonMatrices(1).size())
+            << "on the male skeleton";
+        EXPECT_EQ(show->petModel != nullptr, withPet);
+    }
 }
 
 }  // namespace

@@ -643,12 +643,6 @@ TEST_F(StateCommunityHall, ALayoutWithoutARoomCardsControlStopsWithItsName) {
 // The lobby page's two views: the list view hides the own figure, and going back to the figure
 // view shows it again once the switch has played.
 TEST_F(StateCommunityHall, BackFromTheListViewTheOwnFigureShowsAgain) {
-    EditLayout([](std::string& text) {
-        const size_t list = text.find("<Button name=\"ListShow\"");
-        ASSERT_NE(list, std::string::npos);
-        text.insert(text.find("/>", list) + 2,
-                    "<AvtShow name=\"AvatarShow\" x=\"80\" y=\"20\" w=\"120\" h=\"140\"/>");
-    });
     Enter();
     ToLobbyPage();
     const auto shown = [&](const char* name) { return m_ui.FindControl(name)->IsShownFlag(); };

@@ -24,10 +24,7 @@ namespace {
 class MatchRoomFigures : public MatchRoom {
 protected:
     MatchRoomFigures() {
-        const std::filesystem::path game = TestGameDir();
-        std::filesystem::create_symlink(game / "Datas.sai", m_dir.Path() / "Datas.sai");
-        std::filesystem::create_directory_symlink(game / "Data", m_dir.Path() / "Data");
-        CArcFile::StartArc("Datas");
+        OpenSampleGame();
         m_resources.PreloadSkeletons();
         m_motions.LoadAll();
     }

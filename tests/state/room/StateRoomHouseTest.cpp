@@ -503,10 +503,7 @@ TEST_F(RoomHouse, TheRingSeedIsTheMastersAndTheGiftPackFlagTheRooms) {
 class RoomHouseFigures : public RoomHouse {
 protected:
     RoomHouseFigures() {
-        const std::filesystem::path game = TestGameDir();
-        std::filesystem::create_symlink(game / "Datas.sai", m_dir.Path() / "Datas.sai");
-        std::filesystem::create_directory_symlink(game / "Data", m_dir.Path() / "Data");
-        CArcFile::StartArc("Datas");
+        OpenSampleGame();
         m_resources.PreloadSkeletons();
         m_motions.LoadAll();
     }
