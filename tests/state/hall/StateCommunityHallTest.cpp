@@ -29,8 +29,11 @@
 #include "dialog/DialogBase.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
+#include "2DControl/CtlTip.h"
 #include "dialog/task/DailyTaskDlg.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/item/DressTables.h"
 #include "gamedata/item/ItemInfoMgr.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/pet/PartnerMgr.h"
@@ -1009,6 +1012,46 @@ TEST_F(StateCommunityHall, FriendsOnlineGoFirstWithTheirIntimacy) {
     Deliver(IntsMsg(MSG_FRIEND_LIST, {0, 50}));
     EXPECT_EQ(List("FriendList")->GetItemCount(), 4);
     EXPECT_EQ(m_players.m_friendCount, 4);
+}
+
+// The family list shows the family manager's members, those in the channel first; it waits
+// while the manager is still receiving them.
+TEST_F(StateCommunityHall, TheFamilyListShowsTheFamilysMembersOnlineFirst) {
+    CFamilyMgr family;
+    family.GetMembers() = {FamilyMember("Away"), FamilyMember("Star")};
+    Enter();
+    ToLobbyPage();
+    Deliver(Users(0));
+    Deliver(Entered("Star", 196, 0));
+    ASSERT_EQ(Names("FamilyList"), (std::vector<std::string>{"Star", "Away"}));
+    EXPECT_EQ(Text("FamilyList", 0, 2), "S1");
+    EXPECT_EQ(Text("FamilyList", 0, 3), "大厅");
+    EXPECT_EQ(Cell("FamilyList", 0, 4).colour, HALL_COLOUR_HIGH_LEVEL);
+    EXPECT_EQ(Cell("FamilyList", 0, 1).controlPicture, "StateCommunityHall\\player_female.an");
+    EXPECT_EQ(Cell("FamilyList", 1, 4).colour, HALL_COLOUR_OFFLINE);
+
+    family.GetMembers().emplace_back("Late");
+    family.m_membersMore = 1;
+    Deliver(MsgWriter(MSG_FAMILY_REFRESH).Get());
+    EXPECT_EQ(List("FamilyList")->GetItemCount(), 2) << "not while members are coming";
+    family.m_membersMore = 0;
+    Deliver(MsgWriter(MSG_FAMILY_REFRESH).Get());
+    EXPECT_EQ(Names("FamilyList"), (std::vector<std::string>{"Star", "Away", "Late"}));
+}
+
+// A badge shows its item's picture from the dress table; the intimacy tips use their colour.
+TEST_F(StateCommunityHall, ABadgeShowsItsItemsPictureAndIntimacyTipsTheirColour) {
+    ClearDressTables();
+    LoadDressTableText("250001 badge_star.an\n");
+    Enter();
+    ToLobbyPage();
+    List("AllUserList")->SetTipWindow(std::make_unique<Ctl2D::CCtlTip>());
+    Deliver(Users(0));
+    Deliver(Entered("Plain", 12));
+    Deliver(MsgWriter(MSG_USER_STATUS).str("Plain").u8(255).u32(250001).Get());
+    EXPECT_EQ(Cell("AllUserList", 0, 5).controlPicture, "Item2D_PackUse\\badge_star.an");
+    EXPECT_EQ(List("AllUserList")->GetTipWindow()->GetTextColour(), HALL_COLOUR_TIP);
+    ClearDressTables();
 }
 
 TEST_F(StateCommunityHall, ABlacklistedPlayerWhoLeavesIsGreyedAndNamesAreNoFormats) {
