@@ -2,10 +2,12 @@
 // answers a common set, the lobby page (4) its lists, rooms and chat, the other pages a smaller
 // set. Messages then go on to the open dialogs, each rewound to the start of its body.
 
+#include <algorithm>
 #include <memory>
 
 #include "2DControl/CtlLabel.h"
 #include "dialog/DialogBase.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
 #include "gamedata/activity/ActPrizeMgr.h"
@@ -28,7 +30,8 @@ void CStateCommunityHall::OnMessage(CMsg& msg) {
         }
         if (m_page == HALL_PAGE_LOBBY) {
             RouteLobbyPage(msg);
-            PassToDialogs(msg, {HallDialog::Refine,
+            const std::initializer_list<HallDialog> LOBBY_READERS = {
+                HallDialog::Refine,
                                 HallDialog::Certificate,
                                 HallDialog::BangleShow,
                                 HallDialog::TreasureHouse,
@@ -47,8 +50,17 @@ void CStateCommunityHall::OnMessage(CMsg& msg) {
                                 HallDialog::CohabitInvite,
                                 HallDialog::CohabitHouseInfo,
                                 HallDialog::RoomCreate,
-                                HallDialog::BabyInfo,
-                                HallDialog::AwardExchange});
+                                HallDialog::BabyInfo};
+            PassToDialogs(msg, LOBBY_READERS);
+            // The award exchange reads only what none of the others took.
+            const bool others =
+                std::any_of(LOBBY_READERS.begin(), LOBBY_READERS.end(),
+                            [this](HallDialog slot) { return GetDialog(slot) != nullptr; }) ||
+                (IState::States() != nullptr &&
+                 IState::States()->GetPopup(CActiveDegreeDlg::HUB_SLOT) != nullptr);
+            if (!others) {
+                PassToDialogs(msg, {HallDialog::AwardExchange});
+            }
         } else {
             RouteOtherPage(msg);
             PassToDialogs(msg,

@@ -256,6 +256,27 @@ TEST_F(StateCommunityHall, OnlyTheAreasPanelShowsAndTheLobbyPageTakesTheBarsPlac
     }
 }
 
+// On the lobby page the award exchange dialog reads a message only when no other reader of
+// the page is open.
+TEST_F(StateCommunityHall, TheAwardExchangeReadsWhatNoOtherLobbyDialogTook) {
+    Enter();
+    ToLobbyPage();
+    auto  award = std::make_unique<CRecordingDialog>();
+    auto* a     = award.get();
+    m_hall->OpenDialog(HallDialog::AwardExchange, std::move(award));
+    m_hall->OpenDialog(HallDialog::Mail, std::make_unique<CRecordingDialog>());
+    Deliver(NameAndInt(MSG_LEVEL_HIDDEN, "nobody", 1));
+    EXPECT_TRUE(a->rewound.empty()) << "the mail dialog is open";
+    m_hall->OpenDialog(HallDialog::Mail, nullptr);
+    const bool hub = m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT) != nullptr;
+    Deliver(NameAndInt(MSG_LEVEL_HIDDEN, "nobody", 1));
+    EXPECT_EQ(a->rewound.empty(), hub) << "nor while the activity hub is open";
+    m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
+    Deliver(NameAndInt(MSG_LEVEL_HIDDEN, "nobody", 1));
+    EXPECT_EQ(a->rewound.back(), true);
+    EXPECT_EQ(a->rewound.size(), hub ? 1u : 2u);
+}
+
 TEST_F(StateCommunityHall, EveryDialogGetsTheMessageFromTheStartOfItsBody) {
     Enter();
     ToLobbyPage();
