@@ -277,6 +277,23 @@ TEST_F(StateCommunityHall, TheAwardExchangeReadsWhatNoOtherLobbyDialogTook) {
     EXPECT_EQ(a->rewound.size(), hub ? 1u : 2u);
 }
 
+// A message the hall answers on every page still reaches the open dialogs of the page.
+TEST_F(StateCommunityHall, AMessageOfEveryPageStillReachesThePagesDialogs) {
+    for (const bool lobby : {true, false}) {
+        SCOPED_TRACE(lobby ? "lobby page" : "square");
+        Enter();
+        if (lobby) {
+            ToLobbyPage();
+        }
+        auto  mail = std::make_unique<CRecordingDialog>();
+        auto* m    = mail.get();
+        m_hall->OpenDialog(HallDialog::Mail, std::move(mail));
+        Deliver(MsgWriter(MSG_EVENT_VALUE).i32(0).i32(0).i32(7).str("").Get());
+        EXPECT_EQ(m->rewound, std::vector<bool>{true});
+        m_hall.reset();
+    }
+}
+
 TEST_F(StateCommunityHall, EveryDialogGetsTheMessageFromTheStartOfItsBody) {
     Enter();
     ToLobbyPage();
