@@ -78,8 +78,10 @@ void CStateCommunityHall::OnMessage(CMsg& msg) {
     PassToDialogs(msg, {HallDialog::Options, HallDialog::Carnie, HallDialog::AngelGift,
                         HallDialog::Wish, HallDialog::Angel, HallDialog::WishList,
                         HallDialog::WishGiftList, HallDialog::EventInquiry, HallDialog::Pieces});
-    // The couple dialogs read their own results of these after the hall's question.
-    if (msg.GetID() == MSG_COUPLE_APPLY_ASK || msg.GetID() == MSG_RING_CHANGE_ASK) {
+    // The couple dialogs read their own results of these after the hall's question; off the
+    // lobby page the page's readers have given them the message already.
+    if (m_page == HALL_PAGE_LOBBY &&
+        (msg.GetID() == MSG_COUPLE_APPLY_ASK || msg.GetID() == MSG_RING_CHANGE_ASK)) {
         PassToDialogs(msg, {HallDialog::Marriage, HallDialog::IntimateFriend});
     }
 }

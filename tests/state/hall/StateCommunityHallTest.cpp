@@ -290,6 +290,14 @@ TEST_F(StateCommunityHall, AMessageOfEveryPageStillReachesThePagesDialogs) {
         m_hall->OpenDialog(HallDialog::Mail, std::move(mail));
         Deliver(MsgWriter(MSG_EVENT_VALUE).i32(0).i32(0).i32(7).str("").Get());
         EXPECT_EQ(m->rewound, std::vector<bool>{true});
+        if (!lobby) {
+            // Once, though the couple dialogs also read it after the hall's question.
+            auto  marriage = std::make_unique<CRecordingDialog>();
+            auto* d        = marriage.get();
+            m_hall->OpenDialog(HallDialog::Marriage, std::move(marriage));
+            Deliver(MsgWriter(MSG_COUPLE_APPLY_ASK).u8(0).i32(0).Get());
+            EXPECT_EQ(d->rewound, std::vector<bool>{true});
+        }
         m_hall.reset();
     }
 }
