@@ -268,13 +268,12 @@ TEST_F(StateCommunityHall, TheAwardExchangeReadsWhatNoOtherLobbyDialogTook) {
     Deliver(NameAndInt(MSG_LEVEL_HIDDEN, "nobody", 1));
     EXPECT_TRUE(a->rewound.empty()) << "the mail dialog is open";
     m_hall->OpenDialog(HallDialog::Mail, nullptr);
-    const bool hub = m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT) != nullptr;
+    ASSERT_NE(m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT), nullptr) << "each lobby entry's hub";
     Deliver(NameAndInt(MSG_LEVEL_HIDDEN, "nobody", 1));
-    EXPECT_EQ(a->rewound.empty(), hub) << "nor while the activity hub is open";
+    EXPECT_TRUE(a->rewound.empty()) << "nor while the activity hub is open";
     m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
     Deliver(NameAndInt(MSG_LEVEL_HIDDEN, "nobody", 1));
-    EXPECT_EQ(a->rewound.back(), true);
-    EXPECT_EQ(a->rewound.size(), hub ? 1u : 2u);
+    EXPECT_EQ(a->rewound, std::vector<bool>{true});
 }
 
 // A message the hall answers on every page still reaches the open dialogs of the page.
