@@ -213,6 +213,7 @@ public:
                          Ctl2D::CCtlReportList& list) const;
     void SetIntimacyTotalCell(const CPlayerInfo& player, int32_t row, int32_t column,
                               Ctl2D::CCtlReportList& list) const;
+    bool IsFamilyBusy() const;
     void RefreshFamilyList();
 
     // What the hall's dispatch last did with a message: the handler's name, or "" when no
@@ -268,12 +269,6 @@ public:
     // OpenDialog for an unasked dialog's opener: the life of what opened.
     std::weak_ptr<CDialogBase*> OpenUnasked(HallDialog slot, std::unique_ptr<CDialogBase> dialog);
 
-    // The family members the family list shows, name first; the family centre fills them.
-    struct FamilyMember {
-        std::string name;
-    };
-    void SetFamilyMembers(std::vector<FamilyMember> members) { m_family = std::move(members); }
-    void SetFamilyBusy(bool busy) { m_familyBusy = busy; }
 
 private:
     // Binding.
@@ -534,8 +529,6 @@ private:
     CRoomChatLink                  m_chat;  // the lobby page's chat row, bound at its first entry
 
     std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"
-    std::vector<FamilyMember> m_family;
-    bool                      m_familyBusy     = false;
     uint8_t                   m_familyItemFlag = 0;
     const char*               m_lastRoute      = "";
 

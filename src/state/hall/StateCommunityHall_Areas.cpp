@@ -846,6 +846,8 @@ void CStateCommunityHall::CloseLobbyPage() {
                                   HallDialog::PartnerPet,
                                   HallDialog::PetAdventureResult,
                                   HallDialog::Options,
+                                  HallDialog::PartnerTeam,
+                                  HallDialog::PartnerInfo,
                                   HallDialog::AddFriend,
                                   HallDialog::QuickEnter,
                                   HallDialog::Mail,

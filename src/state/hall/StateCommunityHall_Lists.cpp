@@ -11,6 +11,8 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/UIPicFolder.h"
 #include "dialog/PlayerListCells.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/item/DressTables.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/PlayerNotices.h"
@@ -104,6 +106,7 @@ void CStateCommunityHall::SetIntimacyCell(const CPlayerInfo& player, int32_t row
     char tip[64];
     std::snprintf(tip, sizeof tip, "%s%d", Gbk("我与该好友亲密度:").c_str(), intimacy);
     list.SetItemKey(row, tip);
+    list.SetTipColour(HALL_COLOUR_TIP);
 }
 
 void CStateCommunityHall::SetIntimacyTotalCell(const CPlayerInfo& player, int32_t row,
@@ -129,6 +132,7 @@ void CStateCommunityHall::SetIntimacyTotalCell(const CPlayerInfo& player, int32_
     char tip[64];
     std::snprintf(tip, sizeof tip, "%s%d", Gbk("在线好友亲密度总值:").c_str(), total);
     list.SetItemKey(row, tip);
+    list.SetTipColour(HALL_COLOUR_TIP);
 }
 
 void CStateCommunityHall::SetGenderCell(const CPlayerInfo& player, int32_t row,
@@ -152,9 +156,7 @@ void CStateCommunityHall::SetBadgeCell(const CPlayerInfo& player, int32_t row, i
                                        Ctl2D::CCtlReportList& list) const {
     const int32_t badge = player.useSlots[1].code;
     if (badge >= HALL_BADGE_FIRST && badge <= HALL_BADGE_LAST) {
-        char picture[48];
-        std::snprintf(picture, sizeof picture, "Item2D_PackUse\\%d.an", badge);
-        SetListPicture(list, row, column, picture);
+        SetListPicture(list, row, column, "Item2D_PackUse\\" + FindDressInfo(badge).pictureName);
     } else if (IsMatPlayer(player)) {
         SetListPicture(list, row, column, HALL_PIC_MAT);
     } else {
@@ -392,9 +394,7 @@ void CStateCommunityHall::OnFriendListAck(CMsg& msg) {
             }
         }
     }
-    if (!m_familyBusy) {
-        RefreshFamilyList();
-    }
+    RefreshFamilyList();  // it waits itself while the family manager is busy
 }
 
 void CStateCommunityHall::OnAddFriendAck(CMsg& msg) {
@@ -526,13 +526,21 @@ void CStateCommunityHall::OnLevelHiddenAck(CMsg& msg) {
     }
 }
 
+// The family manager's members, name first; while it is still receiving them the list waits.
+bool CStateCommunityHall::IsFamilyBusy() const {
+    return g_pFamilyMgr != nullptr && g_pFamilyMgr->m_membersMore != 0;
+}
+
 void CStateCommunityHall::RefreshFamilyList() {
-    if (m_familyBusy || m_familyList == nullptr) {
+    if (IsFamilyBusy() || m_familyList == nullptr) {
         return;
     }
     m_familyList->DeleteAllItems();
+    if (g_pFamilyMgr == nullptr) {
+        return;
+    }
     std::vector<const FamilyMember*> away;
-    for (const FamilyMember& member : m_family) {
+    for (const FamilyMember& member : g_pFamilyMgr->GetMembers()) {
         const CPlayerInfo* const player =
             g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(member.name) : nullptr;
         if (player == nullptr || player->inChannel == 0) {

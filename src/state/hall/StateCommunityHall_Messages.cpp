@@ -2,10 +2,12 @@
 // answers a common set, the lobby page (4) its lists, rooms and chat, the other pages a smaller
 // set. Messages then go on to the open dialogs, each rewound to the start of its body.
 
+#include <algorithm>
 #include <memory>
 
 #include "2DControl/CtlLabel.h"
 #include "dialog/DialogBase.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
 #include "gamedata/activity/ActPrizeMgr.h"
@@ -22,48 +24,64 @@
 void CStateCommunityHall::OnMessage(CMsg& msg) {
     m_lastRoute = "";
     msg.Clear();
-    if (!RouteAnyPage(msg)) {
-        if (m_page == HALL_PAGE_HOUSE) {
-            PassToDialogs(msg, {HallDialog::PlayerInformation, HallDialog::CohabitHouseInfo});
-        }
-        if (m_page == HALL_PAGE_LOBBY) {
+    // A message of every page still goes on to the page's handlers' dialogs.
+    const bool handled = RouteAnyPage(msg);
+    if (m_page == HALL_PAGE_HOUSE) {
+        PassToDialogs(msg, {HallDialog::PlayerInformation, HallDialog::CohabitHouseInfo});
+    }
+    if (m_page == HALL_PAGE_LOBBY) {
+        if (!handled) {
             RouteLobbyPage(msg);
-            PassToDialogs(msg, {HallDialog::Refine,
-                                HallDialog::Certificate,
-                                HallDialog::BangleShow,
-                                HallDialog::TreasureHouse,
-                                HallDialog::RightsGame,
-                                HallDialog::LoveTree,
-                                HallDialog::Rainbow,
-                                HallDialog::Mail,
-                                HallDialog::PlayerInformation,
-                                HallDialog::Item,
-                                HallDialog::RoomInformation,
-                                HallDialog::PartnerPet,
-                                HallDialog::Activity,
-                                HallDialog::PartnerTeam,
-                                HallDialog::PartnerInfo,
-                                HallDialog::SearchRoommate,
-                                HallDialog::CohabitInvite,
-                                HallDialog::CohabitHouseInfo,
-                                HallDialog::RoomCreate,
-                                HallDialog::BabyInfo,
-                                HallDialog::AwardExchange});
-        } else {
-            RouteOtherPage(msg);
-            PassToDialogs(msg,
-                          {HallDialog::Refine, HallDialog::TreasureHouse, HallDialog::RightsGame,
-                           HallDialog::LoveTree, HallDialog::Rainbow, HallDialog::Marriage,
-                           HallDialog::IntimateFriend, HallDialog::Mail, HallDialog::DailyTask,
-                           HallDialog::AwardExchange, HallDialog::SearchRoommate,
-                           HallDialog::CohabitInvite, HallDialog::Activity});
         }
+        const std::initializer_list<HallDialog> LOBBY_READERS = {
+            HallDialog::Refine,
+                            HallDialog::Certificate,
+                            HallDialog::BangleShow,
+                            HallDialog::TreasureHouse,
+                            HallDialog::RightsGame,
+                            HallDialog::LoveTree,
+                            HallDialog::Rainbow,
+                            HallDialog::Mail,
+                            HallDialog::PlayerInformation,
+                            HallDialog::Item,
+                            HallDialog::RoomInformation,
+                            HallDialog::PartnerPet,
+                            HallDialog::Activity,
+                            HallDialog::PartnerTeam,
+                            HallDialog::PartnerInfo,
+                            HallDialog::SearchRoommate,
+                            HallDialog::CohabitInvite,
+                            HallDialog::CohabitHouseInfo,
+                            HallDialog::RoomCreate,
+                            HallDialog::BabyInfo};
+        PassToDialogs(msg, LOBBY_READERS);
+        // The award exchange reads only what none of the others took.
+        const bool others =
+            std::any_of(LOBBY_READERS.begin(), LOBBY_READERS.end(),
+                        [this](HallDialog slot) { return GetDialog(slot) != nullptr; }) ||
+            (IState::States() != nullptr &&
+             IState::States()->GetPopup(CActiveDegreeDlg::HUB_SLOT) != nullptr);
+        if (!others) {
+            PassToDialogs(msg, {HallDialog::AwardExchange});
+        }
+    } else {
+        if (!handled) {
+            RouteOtherPage(msg);
+        }
+        PassToDialogs(msg,
+                      {HallDialog::Refine, HallDialog::TreasureHouse, HallDialog::RightsGame,
+                       HallDialog::LoveTree, HallDialog::Rainbow, HallDialog::Marriage,
+                       HallDialog::IntimateFriend, HallDialog::Mail, HallDialog::DailyTask,
+                       HallDialog::AwardExchange, HallDialog::SearchRoommate,
+                       HallDialog::CohabitInvite, HallDialog::Activity});
     }
     PassToDialogs(msg, {HallDialog::Options, HallDialog::Carnie, HallDialog::AngelGift,
                         HallDialog::Wish, HallDialog::Angel, HallDialog::WishList,
                         HallDialog::WishGiftList, HallDialog::EventInquiry, HallDialog::Pieces});
-    // The couple dialogs read their own results of these after the hall's question.
-    if (msg.GetID() == MSG_COUPLE_APPLY_ASK || msg.GetID() == MSG_RING_CHANGE_ASK) {
+    // The couple dialogs read their own results of these after the hall's question; off the
+    // lobby page the page's readers have given them the message already.
+    if (m_page == HALL_PAGE_LOBBY &&
+        (msg.GetID() == MSG_COUPLE_APPLY_ASK || msg.GetID() == MSG_RING_CHANGE_ASK)) {
         PassToDialogs(msg, {HallDialog::Marriage, HallDialog::IntimateFriend});
     }
 }
@@ -93,8 +111,11 @@ bool CStateCommunityHall::RouteAnyPage(CMsg& msg) {
             return true;
         case MSG_ITEM_LIST_APPEND:
             OnItemListAck(msg);
-            // On every page: the item bag lists it, the activity dialog counts its letters.
-            PassToDialogs(msg, {HallDialog::Item, HallDialog::Activity});
+            // The item bag lists it on every page; the pages' readers hold it on the lobby page
+            // and the activity dialog elsewhere.
+            if (m_page != HALL_PAGE_LOBBY) {
+                PassToDialogs(msg, {HallDialog::Item});
+            }
             return true;
         case MSG_ACT_PRIZE_FILE:
             m_lastRoute = "ReceiveFileChunk";

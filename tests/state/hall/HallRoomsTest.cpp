@@ -541,6 +541,17 @@ TEST_F(HallRooms, TheCreateDialogSendsAndItsReplySaysWhatHappened) {
     EXPECT_TRUE(LeaveForRoom());
 }
 
+// The partner team's two dialogs go with the lobby page when a room takes the player away.
+TEST_F(HallRooms, TheLobbyPagesCloseTakesThePartnerTeamDialogs) {
+    Enter();
+    m_hall->OpenDialog(HallDialog::PartnerTeam, std::make_unique<CDialogBase>());
+    m_hall->OpenDialog(HallDialog::PartnerInfo, std::make_unique<CDialogBase>());
+    Deliver(Reply(MSG_ROOM_CREATE_REPLY, 0));
+    ASSERT_TRUE(LeaveForRoom());
+    EXPECT_EQ(m_hall->GetDialog(HallDialog::PartnerTeam), nullptr);
+    EXPECT_EQ(m_hall->GetDialog(HallDialog::PartnerInfo), nullptr);
+}
+
 TEST_F(HallRooms, AnInvitationAsksAndTheYesJoinsAsInvited) {
     Enter();
     Serve({{3}});

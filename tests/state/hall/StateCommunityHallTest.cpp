@@ -29,8 +29,11 @@
 #include "dialog/DialogBase.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
+#include "2DControl/CtlTip.h"
 #include "dialog/task/DailyTaskDlg.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/item/DressTables.h"
 #include "gamedata/item/ItemInfoMgr.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/pet/PartnerMgr.h"
@@ -249,6 +252,51 @@ TEST_F(StateCommunityHall, OnlyTheAreasPanelShowsAndTheLobbyPageTakesTheBarsPlac
                 << panel;
         }
         EXPECT_EQ(m_ui.FindControl("hallwin0")->IsShownFlag(), c.bar);
+        m_hall.reset();
+    }
+}
+
+// On the lobby page the award exchange dialog reads a message only when no other reader of
+// the page is open.
+TEST_F(StateCommunityHall, TheAwardExchangeReadsWhatNoOtherLobbyDialogTook) {
+    Enter();
+    ToLobbyPage();
+    auto  award = std::make_unique<CRecordingDialog>();
+    auto* a     = award.get();
+    m_hall->OpenDialog(HallDialog::AwardExchange, std::move(award));
+    m_hall->OpenDialog(HallDialog::Mail, std::make_unique<CRecordingDialog>());
+    Deliver(NameAndInt(MSG_LEVEL_HIDDEN, "nobody", 1));
+    EXPECT_TRUE(a->rewound.empty()) << "the mail dialog is open";
+    m_hall->OpenDialog(HallDialog::Mail, nullptr);
+    ASSERT_NE(m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT), nullptr) << "each lobby entry's hub";
+    Deliver(NameAndInt(MSG_LEVEL_HIDDEN, "nobody", 1));
+    EXPECT_TRUE(a->rewound.empty()) << "nor while the activity hub is open";
+    m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
+    Deliver(NameAndInt(MSG_LEVEL_HIDDEN, "nobody", 1));
+    EXPECT_EQ(a->rewound, std::vector<bool>{true});
+}
+
+// A message the hall answers on every page still reaches the open dialogs of the page.
+TEST_F(StateCommunityHall, AMessageOfEveryPageStillReachesThePagesDialogs) {
+    for (const bool lobby : {true, false}) {
+        SCOPED_TRACE(lobby ? "lobby page" : "square");
+        Enter();
+        if (lobby) {
+            ToLobbyPage();
+        }
+        auto  mail = std::make_unique<CRecordingDialog>();
+        auto* m    = mail.get();
+        m_hall->OpenDialog(HallDialog::Mail, std::move(mail));
+        Deliver(MsgWriter(MSG_EVENT_VALUE).i32(0).i32(0).i32(7).str("").Get());
+        EXPECT_EQ(m->rewound, std::vector<bool>{true});
+        if (!lobby) {
+            // Once, though the couple dialogs also read it after the hall's question.
+            auto  marriage = std::make_unique<CRecordingDialog>();
+            auto* d        = marriage.get();
+            m_hall->OpenDialog(HallDialog::Marriage, std::move(marriage));
+            Deliver(MsgWriter(MSG_COUPLE_APPLY_ASK).u8(0).i32(0).Get());
+            EXPECT_EQ(d->rewound, std::vector<bool>{true});
+        }
         m_hall.reset();
     }
 }
@@ -1015,6 +1063,46 @@ TEST_F(StateCommunityHall, FriendsOnlineGoFirstWithTheirIntimacy) {
     Deliver(IntsMsg(MSG_FRIEND_LIST, {0, 50}));
     EXPECT_EQ(List("FriendList")->GetItemCount(), 4);
     EXPECT_EQ(m_players.m_friendCount, 4);
+}
+
+// The family list shows the family manager's members, those in the channel first; it waits
+// while the manager is still receiving them.
+TEST_F(StateCommunityHall, TheFamilyListShowsTheFamilysMembersOnlineFirst) {
+    CFamilyMgr family;
+    family.GetMembers() = {FamilyMember("Away"), FamilyMember("Star")};
+    Enter();
+    ToLobbyPage();
+    Deliver(Users(0));
+    Deliver(Entered("Star", 196, 0));
+    ASSERT_EQ(Names("FamilyList"), (std::vector<std::string>{"Star", "Away"}));
+    EXPECT_EQ(Text("FamilyList", 0, 2), "S1");
+    EXPECT_EQ(Text("FamilyList", 0, 3), "大厅");
+    EXPECT_EQ(Cell("FamilyList", 0, 4).colour, HALL_COLOUR_HIGH_LEVEL);
+    EXPECT_EQ(Cell("FamilyList", 0, 1).controlPicture, "StateCommunityHall\\player_female.an");
+    EXPECT_EQ(Cell("FamilyList", 1, 4).colour, HALL_COLOUR_OFFLINE);
+
+    family.GetMembers().emplace_back("Late");
+    family.m_membersMore = 1;
+    Deliver(MsgWriter(MSG_FAMILY_REFRESH).Get());
+    EXPECT_EQ(List("FamilyList")->GetItemCount(), 2) << "not while members are coming";
+    family.m_membersMore = 0;
+    Deliver(MsgWriter(MSG_FAMILY_REFRESH).Get());
+    EXPECT_EQ(Names("FamilyList"), (std::vector<std::string>{"Star", "Away", "Late"}));
+}
+
+// A badge shows its item's picture from the dress table; the intimacy tips use their colour.
+TEST_F(StateCommunityHall, ABadgeShowsItsItemsPictureAndIntimacyTipsTheirColour) {
+    ClearDressTables();
+    LoadDressTableText("250001 badge_star.an\n");
+    Enter();
+    ToLobbyPage();
+    List("AllUserList")->SetTipWindow(std::make_unique<Ctl2D::CCtlTip>());
+    Deliver(Users(0));
+    Deliver(Entered("Plain", 12));
+    Deliver(MsgWriter(MSG_USER_STATUS).str("Plain").u8(255).u32(250001).Get());
+    EXPECT_EQ(Cell("AllUserList", 0, 5).controlPicture, "Item2D_PackUse\\badge_star.an");
+    EXPECT_EQ(List("AllUserList")->GetTipWindow()->GetTextColour(), HALL_COLOUR_TIP);
+    ClearDressTables();
 }
 
 TEST_F(StateCommunityHall, ABlacklistedPlayerWhoLeavesIsGreyedAndNamesAreNoFormats) {
