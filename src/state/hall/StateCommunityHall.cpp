@@ -642,6 +642,13 @@ void CStateCommunityHall::RunLeaveStep() {
     }
     if (m_page == HALL_PAGE_LOBBY) {
         CloseLobbyPage();
+        // The leave takes the lobby dialogs the page's own close leaves open as well.
+        for (const HallDialog slot :
+             {HallDialog::CohabitHouseInfo, HallDialog::Rainbow, HallDialog::SecondBossNotice,
+              HallDialog::DailyTask, HallDialog::AwardExchange, HallDialog::Refine,
+              HallDialog::Certificate, HallDialog::BangleShow}) {
+            m_dialogs[static_cast<size_t>(slot)].reset();
+        }
     }
     // The requests go once; the state manager switches at its next update. The switch is asked
     // for before the leave goes out: a server may close the link as soon as the leave arrives,

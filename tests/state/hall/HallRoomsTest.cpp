@@ -542,14 +542,23 @@ TEST_F(HallRooms, TheCreateDialogSendsAndItsReplySaysWhatHappened) {
 }
 
 // The partner team's two dialogs go with the lobby page when a room takes the player away.
+// Leaving from the lobby page takes every lobby dialog along, the partner-team pair and those the
+// page's own close leaves open among them.
 TEST_F(HallRooms, TheLobbyPagesCloseTakesThePartnerTeamDialogs) {
     Enter();
-    m_hall->OpenDialog(HallDialog::PartnerTeam, std::make_unique<CDialogBase>());
-    m_hall->OpenDialog(HallDialog::PartnerInfo, std::make_unique<CDialogBase>());
+    const HallDialog slots[] = {HallDialog::PartnerTeam,      HallDialog::PartnerInfo,
+                                HallDialog::CohabitHouseInfo, HallDialog::Rainbow,
+                                HallDialog::SecondBossNotice, HallDialog::DailyTask,
+                                HallDialog::AwardExchange,    HallDialog::Refine,
+                                HallDialog::Certificate,      HallDialog::BangleShow};
+    for (const HallDialog slot : slots) {
+        m_hall->OpenDialog(slot, std::make_unique<CDialogBase>());
+    }
     Deliver(Reply(MSG_ROOM_CREATE_REPLY, 0));
     ASSERT_TRUE(LeaveForRoom());
-    EXPECT_EQ(m_hall->GetDialog(HallDialog::PartnerTeam), nullptr);
-    EXPECT_EQ(m_hall->GetDialog(HallDialog::PartnerInfo), nullptr);
+    for (const HallDialog slot : slots) {
+        EXPECT_EQ(m_hall->GetDialog(slot), nullptr) << static_cast<int32_t>(slot);
+    }
 }
 
 TEST_F(HallRooms, AnInvitationAsksAndTheYesJoinsAsInvited) {
