@@ -315,8 +315,9 @@ Ctl2D::CCtlStatic* OpenChatModeMenu() {
         {"chatmode_family", ChatModeItem::Family},
         {"chatmode_talkback", ChatModeItem::Talkback},
     };
-    for (const auto& [name, item] : items) {
-        if (Ctl2D::CCtlEventSink* const control = ChatFind(name)) {
+    for (const auto& entry : items) {
+        const ChatModeItem item = entry.second;  // a structured binding cannot be captured
+        if (Ctl2D::CCtlEventSink* const control = ChatFind(entry.first)) {
             control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [item](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
                     if (code == Ctl2D::CTL_CODE_CLICK && g_pChatSysMgr != nullptr &&
