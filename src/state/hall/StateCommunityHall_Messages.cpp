@@ -34,26 +34,13 @@ void CStateCommunityHall::OnMessage(CMsg& msg) {
             RouteLobbyPage(msg);
         }
         const std::initializer_list<HallDialog> LOBBY_READERS = {
-            HallDialog::Refine,
-                            HallDialog::Certificate,
-                            HallDialog::BangleShow,
-                            HallDialog::TreasureHouse,
-                            HallDialog::RightsGame,
-                            HallDialog::LoveTree,
-                            HallDialog::Rainbow,
-                            HallDialog::Mail,
-                            HallDialog::PlayerInformation,
-                            HallDialog::Item,
-                            HallDialog::RoomInformation,
-                            HallDialog::PartnerPet,
-                            HallDialog::Activity,
-                            HallDialog::PartnerTeam,
-                            HallDialog::PartnerInfo,
-                            HallDialog::SearchRoommate,
-                            HallDialog::CohabitInvite,
-                            HallDialog::CohabitHouseInfo,
-                            HallDialog::RoomCreate,
-                            HallDialog::BabyInfo};
+            HallDialog::Refine, HallDialog::Certificate, HallDialog::BangleShow,
+            HallDialog::TreasureHouse, HallDialog::RightsGame, HallDialog::LoveTree,
+            HallDialog::Rainbow, HallDialog::Mail, HallDialog::PlayerInformation, HallDialog::Item,
+            HallDialog::RoomInformation, HallDialog::PartnerPet, HallDialog::Activity,
+            HallDialog::PartnerTeam, HallDialog::PartnerInfo, HallDialog::SearchRoommate,
+            HallDialog::CohabitInvite, HallDialog::CohabitHouseInfo, HallDialog::RoomCreate,
+            HallDialog::BabyInfo};
         PassToDialogs(msg, LOBBY_READERS);
         // The award exchange reads only what none of the others took.
         const bool others =
