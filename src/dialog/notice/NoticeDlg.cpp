@@ -129,11 +129,7 @@ CNoticeDlg::CNoticeDlg(int32_t kind, int32_t value, int32_t frame, int32_t /*res
     if (g_pUIMgr != nullptr) {
         g_pUIMgr->PopDialog(this);  // off the stack that the base put it on
     }
-    SetEffectFlags(true, true, false);
-    m_fadePeriod    = EFFECT_MS;
-    m_scalePeriod   = EFFECT_MS;
-    m_reducedRatioX = 1.0f;
-    m_reducedRatioY = 0.6f;
+    UseSmallDialogEffects();
     m_mute          = mute != 0 || kind == KIND_WAIT ? 1 : 0;
     m_warningSound  = m_kind == KIND_DEGREE ? 0 : 1;
     Open();

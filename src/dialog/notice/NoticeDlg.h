@@ -36,7 +36,6 @@ public:
     static constexpr const char* LAYOUT      = "logindlg\\NoticeDlg.xml";
     static constexpr const char* PICTURES    = "logindlg\\";
     static constexpr int32_t     KIND_MAX    = 20;
-    static constexpr uint32_t    EFFECT_MS   = 140;
 
     // The controls of the layout, looked up by name when the box is made.
     enum Control : int32_t {
