@@ -363,6 +363,7 @@ private:
     Ctl2D::CCtlReportList* m_blacklist  = nullptr;
     Ctl2D::CCtlAvtShow*    m_petShow    = nullptr;
     uint8_t                m_userListArriving = 0;
+    bool                   m_userRowsFullLogged = false;
     uint8_t                m_adventurePending = 0;
     PetAdventureResult     m_adventure;
     float                  m_petScale  = 0.0f;

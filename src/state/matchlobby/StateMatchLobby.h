@@ -264,6 +264,7 @@ private:
     std::unique_ptr<IChatButton> m_chatSpeaker;
     bool                       m_chatAttached = false;
     Ctl2D::CCtlReportList*     m_allUsers     = nullptr;
+    bool                       m_userRowsFullLogged = false;
     Ctl2D::CCtlReportList*     m_friends      = nullptr;
     Ctl2D::CCtlReportList*     m_family       = nullptr;
     Ctl2D::CCtlReportList*     m_blacklist    = nullptr;

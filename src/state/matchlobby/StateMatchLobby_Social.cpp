@@ -250,8 +250,9 @@ void CStateMatchLobby::OnChannelEnterAck(CMsg& msg) {
     if (player == nullptr) {
         return;
     }
-    if (m_allUsers != nullptr) {
-        if (const int32_t old = FindPlayerRow(m_allUsers, key); old >= 0) {
+    const int32_t old = FindPlayerRow(m_allUsers, key);
+    if (m_allUsers != nullptr && (old >= 0 || PlayerRowFits(*m_allUsers, &m_userRowsFullLogged))) {
+        if (old >= 0) {
             m_allUsers->DeleteItem(old);  // the shown row is replaced, never twinned
         }
         const int32_t row =
