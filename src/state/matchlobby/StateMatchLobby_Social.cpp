@@ -354,7 +354,8 @@ void CStateMatchLobby::RefreshFamilyList() {
 relations::RelationLists CStateMatchLobby::Relations() {
     return {m_friends, m_blacklist, [this](Ctl2D::CCtlReportList& list, const std::string& name) {
                 PutRelationRow(list, name, COLOUR_AWAY);
-            }};
+            },
+            &m_userRowsFullLogged};
 }
 
 void CStateMatchLobby::OnFriendListAck(CMsg& msg) {

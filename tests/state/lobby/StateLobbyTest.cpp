@@ -1153,6 +1153,25 @@ TEST_F(StateLobbyPlayers, TheFriendListRebuildsTheFamilyListOnlyInTheChannelItHa
     }
 }
 
+// Answers without end: a name told again keeps one row, and a blacklist at the row limit takes
+// no new name.
+TEST_F(StateLobbyPlayers, RepeatedAddsKeepOneRowAndTheBlacklistStopsAtTheLimit) {
+    EnterWithList();
+    for (int32_t i = 0; i < 3; ++i) {
+        Deliver(NameResult(MSG_FRIEND_ADDED, "Bob", 0));
+    }
+    EXPECT_EQ(Rows("FriendList"), std::vector<std::string>{"Bob"});
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < PLAYER_LIST_ROW_LIMIT; ++i) {
+        names.push_back("b" + std::to_string(i));
+    }
+    Deliver(Names(MSG_BLACKLIST, 0, names));
+    ASSERT_EQ(List("BlackList")->GetItemCount(), PLAYER_LIST_ROW_LIMIT);
+    Deliver(BlacklistAdded(0, "Eve"));
+    EXPECT_EQ(List("BlackList")->GetItemCount(), PLAYER_LIST_ROW_LIMIT);
+    EXPECT_LT(FindPlayerRow(List("BlackList"), "Eve"), 0);
+}
+
 TEST_F(StateLobbyPlayers, AddsMoveRowsBetweenTheListsAndEveryOutcomeIsTold) {
     EnterWithList();
     Present("Bob", 7);
