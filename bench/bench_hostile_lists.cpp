@@ -66,7 +66,8 @@ struct FloodSetup : CBenchLoopback {
     CPlayerInfoMgr               players;
     CMailCache                   mails;
     int32_t                      lists = 0;
-    std::unique_ptr<CInviteDlg>  invite;  // made by the benchmarks that flood it
+
+    std::unique_ptr<CInviteDlg> invite;  // made by the benchmarks that flood it
 };
 
 // Sends the lists and pumps frames until every list has arrived; the worst frame is the count

@@ -120,7 +120,8 @@ protected:
     size_t         m_mostInvitationsInAFrame = 0;
     size_t         m_mostWaiting             = 0;
     size_t         m_framesWithLists         = 0;
-    std::unique_ptr<CInviteDlg> m_inviteDlg;
+
+    std::unique_ptr<CInviteDlg> m_inviteDlg;  // open for the invitation dialog's lists
 };
 
 struct ListCase {
@@ -205,8 +206,9 @@ TEST_P(HostileListsTable, ListsStayBoundedTheKeptPlayersStayAndFramesGoOnBetween
             const std::vector<InviteUser>& users = m_inviteDlg->GetUsers();
             EXPECT_EQ(users.size(), std::min(sent, CInviteDlg::USER_LIMIT))
                 << "each whole list replaces the last, up to the limit";
-            const bool hasFirst = std::any_of(users.begin(), users.end(),
-                                              [](const InviteUser& u) { return u.nickname == "guest0"; });
+            const bool hasFirst = std::any_of(users.begin(), users.end(), [](const InviteUser& u) {
+                return u.nickname == "guest0";
+            });
             EXPECT_TRUE(hasFirst) << "a list past the limit keeps its first users";
             break;
         }
@@ -221,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"new mails past the limit", ListKind::Mails, 15, 1000, true},
                     ListCase{"one mail list again and again", ListKind::Mails, 20, 1000, false},
                     ListCase{"a flood of invitations", ListKind::Invitations, 400, 1, true},
-                    ListCase{"invitation dialog lists again and again",
-                             ListKind::InviteDialogUsers, 20, 2000, false},
+                    ListCase{"invitation dialog lists again and again", ListKind::InviteDialogUsers,
+                             20, 2000, false},
                     ListCase{"an invitation dialog list past the limit",
                              ListKind::InviteDialogUsers, 6, 2000, true}),
     [](const testing::TestParamInfo<ListCase>& info) {

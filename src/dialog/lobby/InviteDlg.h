@@ -63,6 +63,6 @@ private:
     void OnInviteClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
 
     std::vector<InviteUser> m_users;
-    bool                    m_listEnded = false;  // the next part starts a new list
+    bool                    m_listEnded  = false;  // the next part starts a new list
     bool                    m_fullLogged = false;
 };

@@ -363,11 +363,12 @@ private:
     Ctl2D::CCtlReportList* m_blacklist  = nullptr;
     Ctl2D::CCtlAvtShow*    m_petShow    = nullptr;
     uint8_t                m_userListArriving = 0;
-    bool                   m_userRowsFullLogged = false;
     uint8_t                m_adventurePending = 0;
     PetAdventureResult     m_adventure;
     float                  m_petScale  = 0.0f;
     uint8_t                m_petMotion = 0;
+
+    bool m_userRowsFullLogged = false;  // a user list at its row limit, logged once
 
     // --- couple, ring and intimate-friend questions (StateLobby_Social.cpp) ---------------------
 private:

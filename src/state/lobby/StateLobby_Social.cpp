@@ -66,7 +66,8 @@ void CStateLobby::PutRelationRow(Ctl2D::CCtlReportList& list, const std::string&
 }
 
 relations::RelationLists CStateLobby::Relations() {
-    return {m_friends, m_blacklist, [this](Ctl2D::CCtlReportList& list, const std::string& name) {
+    return {m_friends, m_blacklist,
+            [this](Ctl2D::CCtlReportList& list, const std::string& name) {
                 PutRelationRow(list, name, false);
             },
             &m_userRowsFullLogged};

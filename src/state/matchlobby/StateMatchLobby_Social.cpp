@@ -352,7 +352,8 @@ void CStateMatchLobby::RefreshFamilyList() {
 // ---------------------------------------------------------------------
 
 relations::RelationLists CStateMatchLobby::Relations() {
-    return {m_friends, m_blacklist, [this](Ctl2D::CCtlReportList& list, const std::string& name) {
+    return {m_friends, m_blacklist,
+            [this](Ctl2D::CCtlReportList& list, const std::string& name) {
                 PutRelationRow(list, name, COLOUR_AWAY);
             },
             &m_userRowsFullLogged};

@@ -213,7 +213,7 @@ TEST(KXEchoes, JudgementsWithoutAPairStayWithinTheLimit) {
     KXPlayRoom room  = EchoRoom({});
     room.subMode     = 9;
     room.familySeats = {4, 255, 255, 5, 255, 255};
-    Rig rig(room);
+    Rig        rig(room);
     const auto flood = static_cast<int32_t>(KX_JUDGED_WAITING) + 500;
     for (int32_t bar = 0; bar < flood; ++bar) {
         rig.Feed(EchoMsg(Echo{.seat = 4, .grade = 1, .halfBar = static_cast<int16_t>(bar)}));
