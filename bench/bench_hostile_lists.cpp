@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "BenchLoopback.h"
 #include "FloodLists.h"
 #include "StateMgr.h"
+#include "dialog/lobby/InviteDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/social/MailCache.h"
@@ -48,6 +50,10 @@ struct FloodSetup : CBenchLoopback {
                 msg.Clear();
                 PutMailList(msg);  // as every screen that asks for the list does
             }
+            if (invite != nullptr && msg.GetID() == MSG_CHANNEL_USERS) {
+                msg.Clear();
+                invite->OnMsg(&msg);  // the room's invitation dialog, open while they come
+            }
             lists += msg.GetID() == MSG_CHANNEL_USERS || msg.GetID() == MSG_MAIL_LIST ? 1 : 0;
         });
     }
@@ -60,16 +66,21 @@ struct FloodSetup : CBenchLoopback {
     CPlayerInfoMgr               players;
     CMailCache                   mails;
     int32_t                      lists = 0;
+
+    std::unique_ptr<CInviteDlg> invite;  // made by the benchmarks that flood it
 };
 
 // Sends the lists and pumps frames until every list has arrived; the worst frame is the count
 // that matters. Only lists that arrived count.
 template <class MakeList, class Check>
-void FloodFrames(benchmark::State& state, MakeList makeList, Check check) {
+void FloodFrames(benchmark::State& state, MakeList makeList, Check check, bool inviteOpen = false) {
     FloodSetup setup;
     if (!setup.Ready()) {
         state.SkipWithError("no loopback connection");
         return;
+    }
+    if (inviteOpen) {
+        setup.invite = std::make_unique<CInviteDlg>();
     }
     double worstMs     = 0;
     double worstWallMs = 0;
@@ -140,5 +151,22 @@ void BM_MailListsFrames(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_MailListsFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100 whole user lists of 2,000 new names into the room's open invitation dialog: each replaces
+// the last, so a list's sorting and marking stays the size of one list.
+void BM_InviteDialogListsFrames(benchmark::State& state) {
+    FloodFrames(
+        state, [](int32_t list) { return InviteUsers(list * 2000, 2000, false); },
+        [](FloodSetup& setup) -> const char* {
+            const std::vector<InviteUser>& users = setup.invite->GetUsers();
+            if (users.size() != 2000) {
+                return "the invitation dialog does not hold the last list alone";
+            }
+            return users.back().nickname != "guest198000" ? "the last list's users are missing"
+                                                          : nullptr;
+        },
+        true);
+}
+BENCHMARK(BM_InviteDialogListsFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

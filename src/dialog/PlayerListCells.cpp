@@ -8,6 +8,7 @@
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
+#include "platform/LogMgr.h"
 
 int32_t FindPlayerRow(const Ctl2D::CCtlListCtrl* list, const std::string& name) {
     if (list == nullptr) {
@@ -20,6 +21,20 @@ int32_t FindPlayerRow(const Ctl2D::CCtlListCtrl* list, const std::string& name) 
         }
     }
     return -1;
+}
+
+static_assert(PLAYER_LIST_ROW_LIMIT == CPlayerInfoMgr::KNOWN_PLAYER_LIMIT);
+
+bool PlayerRowFits(const Ctl2D::CCtlListCtrl& list, bool* logged) {
+    if (list.GetItemCount() < PLAYER_LIST_ROW_LIMIT) {
+        return true;
+    }
+    if (logged != nullptr && !*logged) {
+        *logged = true;
+        MRV_LOG_WARNING("a user list holds %d rows; the players entering after are not listed",
+                        PLAYER_LIST_ROW_LIMIT);
+    }
+    return false;
 }
 
 void RemovePlayerRow(Ctl2D::CCtlListCtrl* list, const std::string& name) {

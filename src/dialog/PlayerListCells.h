@@ -21,6 +21,12 @@ constexpr uint8_t PLAYER_LOCATION_ROOMS = 200;  // 0..199: the number of the roo
 constexpr uint32_t LIST_STYLE_LEVEL_PICTURE = 1u << 0;
 constexpr uint32_t LIST_STYLE_USER_LIST     = 1u << 2;
 
+// A user list holds no more rows than the players the client keeps: a flood of new names adds
+// no row past it, so the search of the rows each entering player makes stays within it.
+constexpr int32_t PLAYER_LIST_ROW_LIMIT = 10000;
+// Whether a new row fits the list; past the limit false, logged once (through `logged`).
+bool PlayerRowFits(const Ctl2D::CCtlListCtrl& list, bool* logged);
+
 // The first row whose key (column 0) is the name; -1 for none or a null list.
 int32_t FindPlayerRow(const Ctl2D::CCtlListCtrl* list, const std::string& name);
 // The first row of that name taken out; nothing for none or a null list.

@@ -74,7 +74,8 @@ void OnAddBlackListAck(CMsg& msg, const RelationLists& lists) {
     if (!name) {
         return;
     }
-    if (lists.blacklist != nullptr && FindPlayerRow(lists.blacklist, *name) < 0) {
+    if (lists.blacklist != nullptr && FindPlayerRow(lists.blacklist, *name) < 0 &&
+        PlayerRowFits(*lists.blacklist, lists.rowsFullLogged)) {
         lists.putBlacklistRow(*lists.blacklist, *name);
         lists.blacklist->UpdateScrollRange();
     }

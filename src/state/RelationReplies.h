@@ -26,6 +26,7 @@ struct RelationLists {
     Ctl2D::CCtlReportList*                                          friends   = nullptr;
     Ctl2D::CCtlReportList*                                          blacklist = nullptr;
     std::function<void(Ctl2D::CCtlReportList&, const std::string&)> putBlacklistRow;
+    bool* rowsFullLogged = nullptr;  // the lobby's one warning of a list at its row limit
 };
 
 // 2032: the list when its result is 0, the player manager's friend count set from it.
@@ -36,7 +37,7 @@ void OnBlackListAck(CMsg& msg, const RelationLists& lists);
 std::optional<std::string> OnAddFriendAck(CMsg& msg, const RelationLists& lists);
 // 2036: the former friend's name when the server took it.
 std::optional<std::string> OnDelFriendAck(CMsg& msg);
-// 2062: the name joins the blacklist and leaves the friends.
+// 2062: the name joins the blacklist (within its row limit) and leaves the friends.
 void OnAddBlackListAck(CMsg& msg, const RelationLists& lists);
 // 2064: the name leaves the blacklist.
 void OnDelBlackListAck(CMsg& msg, const RelationLists& lists);

@@ -88,6 +88,24 @@ TEST_F(ReplayRecorderTest, SetUpIndexesOutOfRangeChangeNothing) {
     EXPECT_EQ(ReplayGetU32(recorder.GetHeader().data(), REPLAY_AT_JOIN_ORDER + 4), 0u);
 }
 
+// A server echoing without end during a song: the replay keeps the first steps of each seat and
+// the first events up to the limits, and every other seat's list still takes its own.
+TEST_F(ReplayRecorderTest, EchoesWithoutEndStopAtTheLimits) {
+    recorder.StartRecording();
+    for (size_t i = 0; i < REPLAY_STEP_LIMIT + 100; ++i) {
+        recorder.RecordStep({0, static_cast<uint32_t>(i + 1), 0, 1.0f, 0, 0, 0});
+    }
+    recorder.RecordStep({1, 1, 0, 1.0f, 0, 0, 0});
+    for (size_t i = 0; i < REPLAY_EVENT_LIMIT + 100; ++i) {
+        recorder.RecordEvent(static_cast<uint32_t>(i), 0, 2);
+    }
+    ASSERT_EQ(recorder.GetSteps(0, 0).size(), REPLAY_STEP_LIMIT);
+    EXPECT_EQ(recorder.GetSteps(0, 0).back().group, REPLAY_STEP_LIMIT) << "the first are kept";
+    EXPECT_EQ(recorder.GetSteps(0, 1).size(), 1u);
+    EXPECT_EQ(recorder.GetEvents().size(), REPLAY_EVENT_LIMIT);
+    EXPECT_EQ(recorder.GetEventCount(), REPLAY_EVENT_LIMIT);
+}
+
 TEST_F(ReplayRecorderTest, BuildersKeepWhatTheirChecksAllow) {
     struct Call {
         const char* name;

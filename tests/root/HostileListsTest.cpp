@@ -7,19 +7,26 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "FloodLists.h"
 #include "MsgWriter.h"
 #include "StateTestSupport.h"
+#include "dialog/lobby/InviteDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/social/MailCache.h"
 
 namespace {
 
-enum class ListKind { ChannelUsers, Mails, Invitations };
+enum class ListKind {
+    ChannelUsers,
+    Mails,
+    Invitations,
+    InviteDialogUsers,  // the room's invitation dialog, open while the lists come
+};
 
 // Each list a state is given takes this long to apply, as a long one does: a pump hands over
 // messages for 20 ms, so at most three reach the client in one frame.
@@ -71,6 +78,10 @@ protected:
             ++m_invitationsThisFrame;
             ++m_invitations;
         }
+        if (m_inviteDlg != nullptr && msg.GetID() == MSG_CHANNEL_USERS) {
+            msg.Clear();
+            m_inviteDlg->OnMsg(&msg);
+        }
         m_clock.Advance(WORK_MS);
     }
 
@@ -109,6 +120,8 @@ protected:
     size_t         m_mostInvitationsInAFrame = 0;
     size_t         m_mostWaiting             = 0;
     size_t         m_framesWithLists         = 0;
+
+    std::unique_ptr<CInviteDlg> m_inviteDlg;  // open for the invitation dialog's lists
 };
 
 struct ListCase {
@@ -142,6 +155,14 @@ TEST_P(HostileListsTable, ListsStayBoundedTheKeptPlayersStayAndFramesGoOnBetween
                 break;
             case ListKind::Invitations:
                 ASSERT_TRUE(m_peer->Send(Invitation(list)));
+                break;
+            case ListKind::InviteDialogUsers:
+                if (!m_inviteDlg) {
+                    m_inviteDlg = std::make_unique<CInviteDlg>();
+                }
+                // New names come as the parts of one list; the same names as whole lists.
+                ASSERT_TRUE(
+                    m_peer->Send(InviteUsers(first, c.perList, c.fresh && list + 1 < c.lists)));
                 break;
         }
     }
@@ -181,6 +202,16 @@ TEST_P(HostileListsTable, ListsStayBoundedTheKeptPlayersStayAndFramesGoOnBetween
             EXPECT_GT(m_invitations, CStateMgr::INVITATIONS_WAITING) << "the newest are shown";
             EXPECT_LT(m_invitations, lists) << "the oldest waiting were dropped";
             break;
+        case ListKind::InviteDialogUsers: {
+            const std::vector<InviteUser>& users = m_inviteDlg->GetUsers();
+            EXPECT_EQ(users.size(), std::min(sent, CInviteDlg::USER_LIMIT))
+                << "each whole list replaces the last, up to the limit";
+            const bool hasFirst = std::any_of(users.begin(), users.end(), [](const InviteUser& u) {
+                return u.nickname == "guest0";
+            });
+            EXPECT_TRUE(hasFirst) << "a list past the limit keeps its first users";
+            break;
+        }
     }
 }
 
@@ -191,7 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"one list again and again", ListKind::ChannelUsers, 20, 2000, false},
                     ListCase{"new mails past the limit", ListKind::Mails, 15, 1000, true},
                     ListCase{"one mail list again and again", ListKind::Mails, 20, 1000, false},
-                    ListCase{"a flood of invitations", ListKind::Invitations, 400, 1, true}),
+                    ListCase{"a flood of invitations", ListKind::Invitations, 400, 1, true},
+                    ListCase{"invitation dialog lists again and again", ListKind::InviteDialogUsers,
+                             20, 2000, false},
+                    ListCase{"an invitation dialog list past the limit",
+                             ListKind::InviteDialogUsers, 6, 2000, true}),
     [](const testing::TestParamInfo<ListCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -37,3 +37,18 @@ inline CMsg MailList(int32_t first, int32_t count) {
     }
     return msg.Get();
 }
+
+// The room's invitation dialog's user lists (2011 as that dialog reads it): players in the hall
+// named "guest<n>" from `first`; `more` marks a part with more to follow.
+inline CMsg InviteUsers(int32_t first, int32_t count, bool more) {
+    MsgWriter msg(MSG_CHANNEL_USERS);
+    msg.i32(count).u8(more ? 1 : 0);
+    for (int32_t i = 0; i < count; ++i) {
+        msg.str("guest" + std::to_string(first + i)).i16(12);
+        msg.u8(static_cast<uint8_t>(i % 2)).u8(0);  // gender, a byte not read
+        msg.u8(255);                                // in the hall
+        msg.i32(0).u8(0).u8(0).i32(0);
+        msg.i32(first + i);  // intimacy
+    }
+    return msg.Get();
+}

@@ -1,6 +1,8 @@
 #include "dialog/lobby/InviteDlg.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "2DControl/CtlTab.h"
 #include "dialog/PlayerListCells.h"
@@ -19,10 +21,6 @@ constexpr uint8_t     IN_HALL           = 255;
 constexpr size_t      USER_ENTRY_BYTES  = 20;  // the fixed fields and an empty name
 constexpr size_t      FRIEND_ENTRY_BYTES = 7;
 constexpr const char* LISTS[]           = {"AllUserList", "FriendList", "FamilyList"};
-
-bool SameName(const std::string& a, const std::string& b) {
-    return GbkToLower(a) == GbkToLower(b);
-}
 
 }  // namespace
 
@@ -169,18 +167,33 @@ void CInviteDlg::OnMsg(CMsg* msg) {
 }
 
 void CInviteDlg::OnUsers(const InviteUserPart& part) {
+    if (m_listEnded) {
+        m_users.clear();  // the server sends the list whole: a new one replaces the old
+        m_listEnded = false;
+    }
     for (const InviteUser& user : part.users) {
-        if (user.location == IN_HALL) {
-            m_users.push_back(user);
+        if (user.location != IN_HALL) {
+            continue;
         }
+        if (m_users.size() >= USER_LIMIT) {
+            if (!m_fullLogged) {
+                m_fullLogged = true;
+                MRV_LOG_WARNING("the invitation's user list passes %zu users; the rest are dropped",
+                                USER_LIMIT);
+            }
+            break;
+        }
+        m_users.push_back(user);
     }
     if (part.more) {
         return;
     }
+    m_listEnded = true;
     if (g_pFriendNameList != nullptr) {
-        const std::vector<std::string>& friends = g_pFriendNameList->GetNames();
+        const std::vector<std::string>&       names = g_pFriendNameList->GetNames();
+        const std::unordered_set<std::string> friends(names.begin(), names.end());
         for (InviteUser& user : m_users) {
-            if (std::find(friends.begin(), friends.end(), user.nickname) != friends.end()) {
+            if (friends.contains(user.nickname)) {
                 user.isFriend = true;
             }
         }
@@ -192,11 +205,13 @@ void CInviteDlg::OnUsers(const InviteUserPart& part) {
 }
 
 void CInviteDlg::OnFriends(const std::vector<std::string>& names) {
+    std::unordered_set<std::string> friends;
+    for (const std::string& name : names) {
+        friends.insert(GbkToLower(name));
+    }
     for (InviteUser& user : m_users) {
-        for (const std::string& name : names) {
-            if (SameName(user.nickname, name)) {
-                user.isFriend = true;
-            }
+        if (friends.contains(GbkToLower(user.nickname))) {
+            user.isFriend = true;
         }
     }
     RefreshLists();
@@ -262,6 +277,10 @@ void CInviteDlg::RefreshLists() {
     if (lists[2] == nullptr || local == nullptr || local->hasFamily == 0 || g_pFamilyMgr == nullptr) {
         return;
     }
+    std::unordered_map<std::string, const InviteUser*> byName;  // the first of each name
+    for (const InviteUser& user : m_users) {
+        byName.try_emplace(GbkToLower(user.nickname), &user);
+    }
     for (const FamilyMember& member : g_pFamilyMgr->GetMembers()) {
         const CPlayerInfo* const player = g_pPlayerInfoMgr->FindPlayer(member.name);
         if (player == nullptr || player->inChannel == 0 || player->locationByte != IN_HALL) {
@@ -273,10 +292,8 @@ void CInviteDlg::RefreshLists() {
         user.nickname = std::string(TextOf(player->nickname));
         user.level    = static_cast<uint16_t>(player->level);
         user.gender   = player->gender;
-        const auto own = std::find_if(m_users.begin(), m_users.end(), [&](const InviteUser& u) {
-            return SameName(u.nickname, user.nickname);
-        });
-        AddRow(*lists[2], own != m_users.end() ? own->nickname : user.nickname, user);
+        const auto own = byName.find(GbkToLower(user.nickname));
+        AddRow(*lists[2], own != byName.end() ? own->second->nickname : user.nickname, user);
     }
 }
 

@@ -2,7 +2,7 @@
 
 // Lets a player in a room invite players who are in the community hall: the hall's users in
 // three tabbed lists (all, friends, family) and an invitation for the selected one. The close
-// buttons wait for the last part of the user list.
+// buttons wait for the last part of the user list; a list after it replaces it.
 
 #include <cstdint>
 #include <optional>
@@ -40,6 +40,8 @@ class CInviteDlg : public CDialogBase {
 public:
     static constexpr const char* LAYOUT      = "InviteDlg\\InviteDlg.xml";
     static constexpr uint32_t    STAR_COLOUR = 0xFFFF7600;
+    // A hall holds hundreds of players; a list longer than this keeps its first users.
+    static constexpr size_t USER_LIMIT = 10000;
 
     CInviteDlg();
     ~CInviteDlg() override;
@@ -61,4 +63,6 @@ private:
     void OnInviteClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
 
     std::vector<InviteUser> m_users;
+    bool                    m_listEnded  = false;  // the next part starts a new list
+    bool                    m_fullLogged = false;
 };

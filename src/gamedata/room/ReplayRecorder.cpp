@@ -170,10 +170,26 @@ void CReplayRecorder::RecordStep(const ReplayStep& step) {
     if (static_cast<int32_t>(list.size()) > m_longestSteps) {
         m_longestSteps = static_cast<int32_t>(GetSteps(m_currentRound, step.seat).size());
     }
+    if (list.size() >= REPLAY_STEP_LIMIT) {
+        LogFullOnce();
+        return;
+    }
     list.push_back(step);
 }
 
+void CReplayRecorder::LogFullOnce() {
+    if (!m_fullLogged) {
+        m_fullLogged = true;
+        MRV_LOG_WARNING("the replay holds %zu steps of a seat or %zu events; the rest is not kept",
+                        REPLAY_STEP_LIMIT, REPLAY_EVENT_LIMIT);
+    }
+}
+
 void CReplayRecorder::Append(const ReplayEvent& event) {
+    if (m_events.size() >= REPLAY_EVENT_LIMIT) {
+        LogFullOnce();
+        return;
+    }
     m_events.push_back(event);
     ReplayPutU32(m_header.data(), REPLAY_AT_EVENT_COUNT, static_cast<uint32_t>(m_events.size()));
 }

@@ -47,6 +47,11 @@ enum ReplayEventKind : int32_t {
     REPLAY_EVENT_MONSTER_DOWN   = 39,
 };
 
+// A song gives each seat a step per dance group and the game some thousands of events; a server
+// echoing without end stops here, so a replay stays a few megabytes.
+constexpr size_t REPLAY_STEP_LIMIT  = 5000;    // steps of one seat in one round
+constexpr size_t REPLAY_EVENT_LIMIT = 100000;  // events of the whole game
+
 class CReplayRecorder {
 public:
     CReplayRecorder();
@@ -138,6 +143,7 @@ public:
 private:
     uint32_t Now() const;
     void     Append(const ReplayEvent& event);
+    void     LogFullOnce();
     void     RecordBeat(uint32_t time, int32_t seat, int32_t kind, ReplayEvent fields);
     void     TakeBookkeeping(const ReplayEvent& event);
 
@@ -156,6 +162,7 @@ private:
     int32_t                                                m_currentRound = -1;
     int32_t                                                m_roundCount   = 0;
     bool                                                   m_fromFile     = false;
+    bool                                                   m_fullLogged   = false;
     std::array<uint8_t, REPLAY_SEATS>                      m_couples{};
     std::function<uint32_t()>                              m_clock;
 };

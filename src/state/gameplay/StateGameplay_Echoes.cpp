@@ -81,8 +81,9 @@ void CPlaySession::SyncEchoDance(uint8_t slot, uint32_t group, float duration) {
     } else if (danceQueues[slot].size() < sequence->GetGroupCount()) {
         danceQueues[slot].push_back({due, duration});
         danceStates[slot] = PLAY_DANCE_QUEUED;
-    } else {
+    } else if (!queueFullLogged) {
         // A sender repeating groups ahead of the song cannot grow the queue past the dance.
+        queueFullLogged = true;
         MRV_LOG_WARNING("seat slot %u already waits for every group of the dance", slot);
     }
 }
@@ -102,9 +103,13 @@ void CPlaySession::SyncEchoCompanion(uint8_t slot, uint32_t group, float duratio
         dancer->SetCompanionDanceGroup(pet.sequence->GetGroup(group), duration);
         dancer->StepCompanionDance();
         pet.state = PLAY_DANCE_STARTED;
-    } else {
+    } else if (pet.queue.size() < count) {
         pet.queue.push_back({group + 2, duration});
         pet.state = PLAY_DANCE_QUEUED;
+    } else if (!queueFullLogged) {
+        queueFullLogged = true;
+        MRV_LOG_WARNING("the companion of seat slot %u already waits for every group of its dance",
+                        slot);
     }
 }
 

@@ -384,6 +384,7 @@ public:
     uint32_t                                            groupTimer  = 0;
     float                                               beatLength  = 0.0f;  // ms
     std::array<std::deque<PlayDanceChange>, PLAY_SEATS> danceQueues;
+    bool queueFullLogged = false;  // a queue past its dance's groups: logged once a song
     std::array<uint8_t, PLAY_SEATS>                     danceStates{};
     std::array<PlayCompanionDance, PLAY_SEATS>          companions;  // pet rooms
     std::array<PlaySeatPower, PLAY_SEATS>               powers;

@@ -152,6 +152,8 @@ public:
     void OnActivityPrizeNotice(CMsg& msg);
     // The family battle: two judgements of one half bar, the worse side reacts.
     void                        CompareTeamBars();
+    // A judgement waiting for its pair; the oldest goes past KX_JUDGED_WAITING.
+    void                        NoteJudged(int32_t grade, int16_t halfBar, uint8_t seat);
     void                        UpdateRankBoard();
     // Every frame: the leaders (or the family's dancing pair) to the front, the dancers and
     // their name plates; then the name plates drawn far to near.
@@ -415,6 +417,7 @@ protected:
     std::vector<int32_t>                   m_judgedGrades;
     std::vector<int16_t>                   m_judgedHalfBars;
     std::vector<uint8_t>                   m_judgedSeats;
+    bool                                   m_judgedFullLogged = false;
     int32_t                                m_teamScoreA = 0;
     int32_t                                m_teamScoreB = 0;
     std::vector<uint32_t>                  m_bonusFlashSeats;

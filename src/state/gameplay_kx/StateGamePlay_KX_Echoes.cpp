@@ -144,9 +144,7 @@ void CStateGamePlay_KX::OnJudgeEcho(CMsg& msg) {
         }
     }
     if (e.grade != 4) {
-        m_judgedGrades.push_back(e.grade);
-        m_judgedHalfBars.push_back(e.halfBar);
-        m_judgedSeats.push_back(e.seat);
+        NoteJudged(e.grade, e.halfBar, e.seat);
     }
     const bool pet = KXPetMode(m_room.subMode);
     if (Recording()) {
@@ -453,6 +451,22 @@ void CStateGamePlay_KX::OnActivityPrizeNotice(CMsg& msg) {
         return;
     }
     m_actPrizes.AddPendingPair(prize);
+}
+
+void CStateGamePlay_KX::NoteJudged(int32_t grade, int16_t halfBar, uint8_t seat) {
+    if (m_judgedGrades.size() >= KX_JUDGED_WAITING) {
+        if (!m_judgedFullLogged) {
+            m_judgedFullLogged = true;
+            MRV_LOG_WARNING("beat-battle: %zu judgements wait for their pair; the oldest go",
+                            KX_JUDGED_WAITING);
+        }
+        m_judgedGrades.erase(m_judgedGrades.begin());
+        m_judgedHalfBars.erase(m_judgedHalfBars.begin());
+        m_judgedSeats.erase(m_judgedSeats.begin());
+    }
+    m_judgedGrades.push_back(grade);
+    m_judgedHalfBars.push_back(halfBar);
+    m_judgedSeats.push_back(seat);
 }
 
 void CStateGamePlay_KX::CompareTeamBars() {

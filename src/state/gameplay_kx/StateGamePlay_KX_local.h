@@ -246,6 +246,9 @@ struct KXPendingDance {
     uint8_t  kind      = 0;  // 0 the dancer, 1 only the companion, 2 both
 };
 constexpr size_t KX_PENDING_PER_SEAT = 64;
+// Judgements waiting for their half bar's pair: in play two wait at a time. Past this the
+// oldest goes, so the per-frame search for a pair stays short whatever the server sends.
+constexpr size_t KX_JUDGED_WAITING = KX_PENDING_PER_SEAT * 6;
 
 // --- the server's echoes and the result -------------------------------------------------------
 // A judgement echo (4081), read whole; nothing for a short one.

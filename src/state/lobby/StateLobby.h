@@ -368,6 +368,8 @@ private:
     float                  m_petScale  = 0.0f;
     uint8_t                m_petMotion = 0;
 
+    bool m_userRowsFullLogged = false;  // a user list at its row limit, logged once
+
     // --- couple, ring and intimate-friend questions (StateLobby_Social.cpp) ---------------------
 private:
     void OnCoupleRequest(CMsg& msg);             // 6501

@@ -66,9 +66,11 @@ void CStateLobby::PutRelationRow(Ctl2D::CCtlReportList& list, const std::string&
 }
 
 relations::RelationLists CStateLobby::Relations() {
-    return {m_friends, m_blacklist, [this](Ctl2D::CCtlReportList& list, const std::string& name) {
+    return {m_friends, m_blacklist,
+            [this](Ctl2D::CCtlReportList& list, const std::string& name) {
                 PutRelationRow(list, name, false);
-            }};
+            },
+            &m_userRowsFullLogged};
 }
 
 void CStateLobby::OnFriendListAck(CMsg& msg) {
@@ -104,7 +106,10 @@ void CStateLobby::OnAddFriendAck(CMsg& msg) {
         ++g_pPlayerInfoMgr->m_friendCount;
     }
     if (m_friends != nullptr) {
-        PutRelationRow(*m_friends, *name, true);
+        RemovePlayerRow(m_friends, *name);  // a repeated answer moves the row, never twins it
+        if (PlayerRowFits(*m_friends, &m_userRowsFullLogged)) {
+            PutRelationRow(*m_friends, *name, true);
+        }
         m_friends->UpdateScrollRange();
     }
 }

@@ -187,8 +187,9 @@ void CStateLobby::OnChannelEnterAck(CMsg& msg) {
     if (player == nullptr) {
         return;
     }
-    if (m_allUsers != nullptr) {
-        if (const int32_t old = FindPlayerRow(m_allUsers, key); old >= 0) {
+    const int32_t old = FindPlayerRow(m_allUsers, key);
+    if (m_allUsers != nullptr && (old >= 0 || PlayerRowFits(*m_allUsers, &m_userRowsFullLogged))) {
+        if (old >= 0) {
             m_allUsers->DeleteItem(old);  // a repeated entry moves the row, never twins it
         }
         const CPlayerInfo* const local   = g_pPlayerInfoMgr->GetLocalPlayer();

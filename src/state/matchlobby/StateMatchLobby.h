@@ -267,6 +267,7 @@ private:
     Ctl2D::CCtlReportList*     m_friends      = nullptr;
     Ctl2D::CCtlReportList*     m_family       = nullptr;
     Ctl2D::CCtlReportList*     m_blacklist    = nullptr;
+    bool m_userRowsFullLogged = false;  // a user list at its row limit, logged once
     // Answers of boxes reach the lobby only while it exists.
     std::shared_ptr<CStateMatchLobby* const> m_alive =
         std::make_shared<CStateMatchLobby* const>(this);

@@ -250,8 +250,9 @@ void CStateMatchLobby::OnChannelEnterAck(CMsg& msg) {
     if (player == nullptr) {
         return;
     }
-    if (m_allUsers != nullptr) {
-        if (const int32_t old = FindPlayerRow(m_allUsers, key); old >= 0) {
+    const int32_t old = FindPlayerRow(m_allUsers, key);
+    if (m_allUsers != nullptr && (old >= 0 || PlayerRowFits(*m_allUsers, &m_userRowsFullLogged))) {
+        if (old >= 0) {
             m_allUsers->DeleteItem(old);  // the shown row is replaced, never twinned
         }
         const int32_t row =
@@ -351,9 +352,11 @@ void CStateMatchLobby::RefreshFamilyList() {
 // ---------------------------------------------------------------------
 
 relations::RelationLists CStateMatchLobby::Relations() {
-    return {m_friends, m_blacklist, [this](Ctl2D::CCtlReportList& list, const std::string& name) {
+    return {m_friends, m_blacklist,
+            [this](Ctl2D::CCtlReportList& list, const std::string& name) {
                 PutRelationRow(list, name, COLOUR_AWAY);
-            }};
+            },
+            &m_userRowsFullLogged};
 }
 
 void CStateMatchLobby::OnFriendListAck(CMsg& msg) {

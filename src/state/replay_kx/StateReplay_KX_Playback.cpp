@@ -305,9 +305,7 @@ void CStateReplay_KX::PlayJudgement(const ReplayEvent& e) {
         }
         dancer->PlayMissMotion(speed);
     } else {
-        m_judgedGrades.push_back(e.b1);
-        m_judgedHalfBars.push_back(static_cast<int16_t>(e.p6));
-        m_judgedSeats.push_back(e.seat);
+        NoteJudged(e.b1, static_cast<int16_t>(e.p6), e.seat);
         KXPendingDance dance;
         dance.seat      = e.seat;
         dance.shownMove = static_cast<uint16_t>(e.p4);

@@ -77,6 +77,31 @@ TEST_F(InviteDlgTest, TheHallsUsersArriveInPartsSortedByIntimacy) {
     }
 }
 
+// A server that sends the list again and again, or one list past any hall: each whole list
+// replaces the last, and a list past the limit keeps its first users.
+TEST_F(InviteDlgTest, EachWholeListReplacesTheLastUpToTheLimit) {
+    Open();
+    for (int32_t list = 0; list < 3; ++list) {
+        Users({{"Ann", 10, 0, 255, 5}, {"Bob", 11, 1, 255, 4}}, 0);
+    }
+    EXPECT_EQ(Names("AllUserList"), (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(m_dlg->GetUsers().size(), 2u);
+
+    constexpr int32_t PER_PART = 2000;
+    constexpr int32_t PARTS    = static_cast<int32_t>(CInviteDlg::USER_LIMIT) / PER_PART + 2;
+    for (int32_t part = 0; part < PARTS; ++part) {
+        std::vector<User> users;
+        for (int32_t i = 0; i < PER_PART; ++i) {
+            users.push_back({"u" + std::to_string(part * PER_PART + i), 10, 1, 255, 0});
+        }
+        Users(users, part + 1 < PARTS ? 1 : 0);
+    }
+    EXPECT_EQ(m_dlg->GetUsers().size(), CInviteDlg::USER_LIMIT);
+    EXPECT_EQ(List("AllUserList")->GetItemCount(), static_cast<int32_t>(CInviteDlg::USER_LIMIT));
+    EXPECT_EQ(Cell("AllUserList", 0, 5), "u0") << "the first users are kept";
+    EXPECT_TRUE(Enabled("Close"));
+}
+
 TEST_F(InviteDlgTest, FriendsComeFromTheNameListAndFromAFriendList) {
     CFriendNameList names;
     MsgWriter       list;

@@ -651,6 +651,13 @@ TEST_F(PlayStageTest, PetRoomCompanionsLoopAndTakeTheirQueuedChanges) {
     echo(2, 6.0f);
     EXPECT_EQ(session->companions[1].state, PLAY_DANCE_SOUGHT);
     EXPECT_EQ(other.companionGroup, pets.GetGroup(2));
+
+    // A sender repeating an echo cannot grow the companion's queue past its dance.
+    for (int32_t i = 0; i < 1000; ++i) {
+        echo(3, 4.0f);
+    }
+    EXPECT_EQ(session->companions[1].state, PLAY_DANCE_QUEUED);
+    EXPECT_EQ(session->companions[1].queue.size(), pets.GetGroupCount());
 }
 
 // --- power dances of other seats ---------------------------------------------------------

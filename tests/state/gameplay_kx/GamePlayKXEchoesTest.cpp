@@ -207,6 +207,24 @@ TEST(KXEchoes, APairOfOneHalfBarIsComparedOnceItsDancesHaveStarted) {
     }
 }
 
+// A server sending judgements of ever new half bars would make every frame's search for a pair
+// longer: the oldest go past the limit, and the newest still find their pair.
+TEST(KXEchoes, JudgementsWithoutAPairStayWithinTheLimit) {
+    KXPlayRoom room  = EchoRoom({});
+    room.subMode     = 9;
+    room.familySeats = {4, 255, 255, 5, 255, 255};
+    Rig        rig(room);
+    const auto flood = static_cast<int32_t>(KX_JUDGED_WAITING) + 500;
+    for (int32_t bar = 0; bar < flood; ++bar) {
+        rig.Feed(EchoMsg(Echo{.seat = 4, .grade = 1, .halfBar = static_cast<int16_t>(bar)}));
+        rig.state.CompareTeamBars();
+    }
+    EXPECT_EQ(rig.state.GetJudgedGrades().size(), KX_JUDGED_WAITING);
+    rig.Feed(EchoMsg(Echo{.seat = 5, .grade = 2, .halfBar = static_cast<int16_t>(flood - 1)}));
+    rig.state.CompareTeamBars();
+    EXPECT_TRUE(rig.state.GetJudgedGrades().empty()) << "the newest judgement found its pair";
+}
+
 // --- the result -----------------------------------------------------------------------------
 
 TEST(KXResult, RowsComeTeamZeroFirstElseByTheTeamsBestRank) {

@@ -1024,6 +1024,26 @@ TEST_F(StateLobbyPlayers, EntriesWhileTheListArrivesAreIgnoredAndEachWholeListRe
     EXPECT_EQ(Rows("AllUserList"), (std::vector<std::string>{"Me", "Ann"}));
 }
 
+// A server announcing new players without end: the user list stops at the players the client
+// keeps, and a listed player entering again still moves his row.
+TEST_F(StateLobbyPlayers, EntriesPastTheRowLimitAddNoRow) {
+    Enter();
+    Local().inChannel = 1;
+    for (int32_t i = 1; i < PLAYER_LIST_ROW_LIMIT; ++i) {
+        Present("p" + std::to_string(i));
+    }
+    Deliver(UserListPart(0));
+    ASSERT_EQ(List("AllUserList")->GetItemCount(), PLAYER_LIST_ROW_LIMIT);
+    for (int32_t i = 0; i < 20; ++i) {
+        Deliver(Entered({"new" + std::to_string(i), 1}));
+    }
+    EXPECT_EQ(List("AllUserList")->GetItemCount(), PLAYER_LIST_ROW_LIMIT);
+    EXPECT_LT(FindPlayerRow(List("AllUserList"), "new19"), 0);
+    Deliver(Entered({"p9000", 1}));  // a keyboard player: his row goes last
+    EXPECT_EQ(Rows("AllUserList").back(), "p9000");
+    EXPECT_EQ(List("AllUserList")->GetItemCount(), PLAYER_LIST_ROW_LIMIT);
+}
+
 TEST_F(StateLobbyPlayers, ThePartnerEntersOnRowOneMatPlayersBelowAndKeyboardsLastWithoutTwins) {
     EnterWithList();
     SetText(Local().partnerName, "Pal");
@@ -1131,6 +1151,25 @@ TEST_F(StateLobbyPlayers, TheFriendListRebuildsTheFamilyListOnlyInTheChannelItHa
         EXPECT_EQ(Rows("FamilyList"),
                   changed != 0 ? std::vector<std::string>{} : std::vector<std::string>{"Kin"});
     }
+}
+
+// Answers without end: a name told again keeps one row, and a blacklist at the row limit takes
+// no new name.
+TEST_F(StateLobbyPlayers, RepeatedAddsKeepOneRowAndTheBlacklistStopsAtTheLimit) {
+    EnterWithList();
+    for (int32_t i = 0; i < 3; ++i) {
+        Deliver(NameResult(MSG_FRIEND_ADDED, "Bob", 0));
+    }
+    EXPECT_EQ(Rows("FriendList"), std::vector<std::string>{"Bob"});
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < PLAYER_LIST_ROW_LIMIT; ++i) {
+        names.push_back("b" + std::to_string(i));
+    }
+    Deliver(Names(MSG_BLACKLIST, 0, names));
+    ASSERT_EQ(List("BlackList")->GetItemCount(), PLAYER_LIST_ROW_LIMIT);
+    Deliver(BlacklistAdded(0, "Eve"));
+    EXPECT_EQ(List("BlackList")->GetItemCount(), PLAYER_LIST_ROW_LIMIT);
+    EXPECT_LT(FindPlayerRow(List("BlackList"), "Eve"), 0);
 }
 
 TEST_F(StateLobbyPlayers, AddsMoveRowsBetweenTheListsAndEveryOutcomeIsTold) {

@@ -340,6 +340,30 @@ TEST_F(MatchLobby, AClosedChannelListKeepsItsRowsAndIgnoresEntries) {
     EXPECT_EQ(Rows("AllUserList").size(), 4u);
 }
 
+// A server announcing new players without end: the user list stops at the players the client
+// keeps, and a listed player entering again still has his row.
+TEST_F(MatchLobby, EntriesPastTheRowLimitAddNoRow) {
+    Enter(CHANNEL_KIND_MATCH);
+    for (int32_t i = 1; i < PLAYER_LIST_ROW_LIMIT; ++i) {
+        CPlayerInfo player;
+        SetText(player.nickname, "p" + std::to_string(i));
+        player.inChannel = 1;
+        m_players.AddPlayer(player, false, false);
+    }
+    Deliver(UserList(0));
+    ASSERT_EQ(Rows("AllUserList").size(), static_cast<size_t>(PLAYER_LIST_ROW_LIMIT));
+    for (int32_t i = 0; i < 20; ++i) {
+        Deliver(Entered("new" + std::to_string(i), 1));
+    }
+    std::vector<std::string> rows = Rows("AllUserList");
+    EXPECT_EQ(rows.size(), static_cast<size_t>(PLAYER_LIST_ROW_LIMIT));
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "new19"), 0);
+    Deliver(Entered("p9000", 1));  // a keyboard player: his row goes last
+    rows = Rows("AllUserList");
+    EXPECT_EQ(rows.back(), "p9000");
+    EXPECT_EQ(rows.size(), static_cast<size_t>(PLAYER_LIST_ROW_LIMIT));
+}
+
 TEST_F(MatchLobby, LevelsShowAsTextsAndTheHighOnesInOrange) {
     Enter(CHANNEL_KIND_MATCH);
     Deliver(Entered("super", 1, 196));
