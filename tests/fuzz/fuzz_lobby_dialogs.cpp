@@ -3,10 +3,12 @@
 // 2119) and the cheer band's entries and leaves (3004, 3007). Each input opens one dialog afresh
 // and hands it a run of messages, a frame after each, as the lobby does; the dialog is gone at
 // the end, so nothing is kept from one input to the next. A reader takes a body whole or not at
-// all, a list shows the last reply and no more, and the cheer band never holds more than six rows.
+// all, a list shows the last reply and no more (the invite dialog's users the last list's, up to
+// its limit), and the cheer band never holds more than six rows.
 //
 // Input: one byte choosing the dialog, then records of a byte choosing the message id, a u16
 // body size and the body.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -98,8 +100,9 @@ int32_t Rows(const char* list) {
     return control != nullptr ? control->GetItemCount() : 0;
 }
 
-// What each reply may leave on the dialog's screen and in its records.
-void Check(CDialogBase& dialog, CMsg& msg) {
+// What each reply may leave on the dialog's screen and in its records. `listUsers` counts the
+// hall's users the parts of the invite dialog's current list named.
+void Check(CDialogBase& dialog, CMsg& msg, size_t& listUsers) {
     msg.Clear();
     if (msg.GetID() == MSG_ROOM_INFO) {
         const std::optional<RoomInfoReply> reply = ReadRoomInfo(msg);
@@ -113,6 +116,18 @@ void Check(CDialogBase& dialog, CMsg& msg) {
         const std::optional<InviteUserPart> part = ReadInviteUsers(msg);
         if (part && 5 + part->users.size() * 20 > msg.GetBodySize()) {
             __builtin_trap();  // more users than the body holds
+        }
+        auto* const invite = dynamic_cast<CInviteDlg*>(&dialog);
+        if (part && invite != nullptr) {
+            listUsers += static_cast<size_t>(
+                std::count_if(part->users.begin(), part->users.end(),
+                              [](const InviteUser& user) { return user.location == 255; }));
+            if (!part->more) {
+                if (invite->GetUsers().size() > std::min(listUsers, CInviteDlg::USER_LIMIT)) {
+                    __builtin_trap();  // a list shows the hall as it is now, not added to the last
+                }
+                listUsers = 0;
+            }
         }
     }
     if (auto* const invite = dynamic_cast<CInviteDlg*>(&dialog)) {
@@ -140,6 +155,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dialog->Run();  // made: its layout read, its request sent
     ++data;
     --size;
+    size_t listUsers = 0;
     while (size >= 3) {
         const uint16_t id = kIds[data[0] % std::size(kIds)];
         const size_t take = std::min<size_t>(static_cast<size_t>(data[1] | data[2] << 8), size - 3);
@@ -151,7 +167,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dialog->OnMsg(&msg);
         world.ui.Update();
         dialog->Run();
-        Check(*dialog, msg);
+        Check(*dialog, msg, listUsers);
     }
     return 0;
 }

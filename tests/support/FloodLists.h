@@ -37,3 +37,26 @@ inline CMsg MailList(int32_t first, int32_t count) {
     }
     return msg.Get();
 }
+
+// --- the invite dialog's lists: users in the hall (2011, in parts) and friend lists (2032) ---
+
+inline CMsg InviteHallUsers(int32_t first, int32_t count, bool more) {
+    MsgWriter msg(MSG_CHANNEL_USERS);
+    msg.i32(count).u8(more ? 1 : 0);
+    for (int32_t i = 0; i < count; ++i) {
+        msg.str("user" + std::to_string(first + i)).u16(12).u8(static_cast<uint8_t>(i % 2));
+        msg.u8(0).u8(255);  // in the hall
+        msg.i32(0).u8(0).u8(0).i32(0);
+        msg.i32(first + i);  // intimacy
+    }
+    return msg.Get();
+}
+
+inline CMsg InviteFriendNames(int32_t first, int32_t count) {
+    MsgWriter msg(MSG_FRIEND_LIST);
+    msg.i32(0).i32(count);
+    for (int32_t i = 0; i < count; ++i) {
+        msg.str("USER" + std::to_string(first + i)).u8(0).u8(0).i32(0);
+    }
+    return msg.Get();
+}

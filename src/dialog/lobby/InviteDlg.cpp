@@ -1,6 +1,9 @@
 #include "dialog/lobby/InviteDlg.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "2DControl/CtlTab.h"
 #include "dialog/PlayerListCells.h"
@@ -19,10 +22,6 @@ constexpr uint8_t     IN_HALL           = 255;
 constexpr size_t      USER_ENTRY_BYTES  = 20;  // the fixed fields and an empty name
 constexpr size_t      FRIEND_ENTRY_BYTES = 7;
 constexpr const char* LISTS[]           = {"AllUserList", "FriendList", "FamilyList"};
-
-bool SameName(const std::string& a, const std::string& b) {
-    return GbkToLower(a) == GbkToLower(b);
-}
 
 }  // namespace
 
@@ -169,18 +168,43 @@ void CInviteDlg::OnMsg(CMsg* msg) {
 }
 
 void CInviteDlg::OnUsers(const InviteUserPart& part) {
-    for (const InviteUser& user : part.users) {
-        if (user.location == IN_HALL) {
-            m_users.push_back(user);
-        }
-    }
-    if (part.more) {
+    if (m_skippingList) {
+        m_skippingList = part.more;
         return;
     }
+    bool cut = false;
+    for (const InviteUser& user : part.users) {
+        if (user.location != IN_HALL) {
+            continue;
+        }
+        if (m_incoming.size() >= USER_LIMIT) {
+            cut = true;
+            break;
+        }
+        m_incoming.push_back(user);
+    }
+    const bool full = m_incoming.size() >= USER_LIMIT;
+    if (part.more && !full) {
+        return;
+    }
+    m_skippingList = part.more;
+    if ((cut || m_skippingList) && !m_warnedFull) {
+        MRV_LOG_WARNING("the invitation's user list passes %zu users; the rest is left out",
+                        USER_LIMIT);
+        m_warnedFull = true;
+    }
+    // One request is answered by one list; a list after it shows the hall as it is now.
+    m_users = std::move(m_incoming);
+    m_incoming.clear();
+    ShowUsers();
+}
+
+void CInviteDlg::ShowUsers() {
     if (g_pFriendNameList != nullptr) {
-        const std::vector<std::string>& friends = g_pFriendNameList->GetNames();
+        const std::vector<std::string>&            friends = g_pFriendNameList->GetNames();
+        const std::unordered_set<std::string_view> names(friends.begin(), friends.end());
         for (InviteUser& user : m_users) {
-            if (std::find(friends.begin(), friends.end(), user.nickname) != friends.end()) {
+            if (names.count(user.nickname) != 0) {
                 user.isFriend = true;
             }
         }
@@ -192,9 +216,14 @@ void CInviteDlg::OnUsers(const InviteUserPart& part) {
 }
 
 void CInviteDlg::OnFriends(const std::vector<std::string>& names) {
-    for (InviteUser& user : m_users) {
-        for (const std::string& name : names) {
-            if (SameName(user.nickname, name)) {
+    // Each name lowered once: a list against every user, name by name, grows with both.
+    std::unordered_set<std::string> lowered;
+    for (const std::string& name : names) {
+        lowered.insert(GbkToLower(name));
+    }
+    for (std::vector<InviteUser>* const list : {&m_users, &m_incoming}) {
+        for (InviteUser& user : *list) {
+            if (lowered.count(GbkToLower(user.nickname)) != 0) {
                 user.isFriend = true;
             }
         }
@@ -262,6 +291,12 @@ void CInviteDlg::RefreshLists() {
     if (lists[2] == nullptr || local == nullptr || local->hasFamily == 0 || g_pFamilyMgr == nullptr) {
         return;
     }
+    // The users by their lowered names, the first of a name kept: a search of every user for
+    // every member would grow with both lists.
+    std::unordered_map<std::string, const InviteUser*> byName;
+    for (const InviteUser& user : m_users) {
+        byName.emplace(GbkToLower(user.nickname), &user);
+    }
     for (const FamilyMember& member : g_pFamilyMgr->GetMembers()) {
         const CPlayerInfo* const player = g_pPlayerInfoMgr->FindPlayer(member.name);
         if (player == nullptr || player->inChannel == 0 || player->locationByte != IN_HALL) {
@@ -270,13 +305,11 @@ void CInviteDlg::RefreshLists() {
         // The player manager's record, since the member may be missing from the user list;
         // the name as the user list spells it when it is there.
         InviteUser user;
-        user.nickname = std::string(TextOf(player->nickname));
-        user.level    = static_cast<uint16_t>(player->level);
-        user.gender   = player->gender;
-        const auto own = std::find_if(m_users.begin(), m_users.end(), [&](const InviteUser& u) {
-            return SameName(u.nickname, user.nickname);
-        });
-        AddRow(*lists[2], own != m_users.end() ? own->nickname : user.nickname, user);
+        user.nickname  = std::string(TextOf(player->nickname));
+        user.level     = static_cast<uint16_t>(player->level);
+        user.gender    = player->gender;
+        const auto own = byName.find(GbkToLower(user.nickname));
+        AddRow(*lists[2], own != byName.end() ? own->second->nickname : user.nickname, user);
     }
 }
 
