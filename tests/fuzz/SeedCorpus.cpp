@@ -1164,6 +1164,25 @@ void AddLobbyRoomAndSealedSeeds(CSeedWriter& seeds) {
     seeds.Add("fuzz_net_sealed", "hall", sealed);
     sealed[0] = 1;  // cut into reads of 65 bytes
     seeds.Add("fuzz_net_sealed", "hall_cut", sealed);
+    // One message for each manager behind the router, eight zero bytes long: a start at each.
+    constexpr uint16_t MANAGER_IDS[] = {
+        MSG_PLAYER_INFO,              MSG_BADGE_LIST,               MSG_WORN_BADGES,
+        MSG_BLACKLIST,                MSG_STAR_LIST,                MSG_FRIEND_ADDED,
+        MSG_FRIEND_ADDED_BY,          MSG_BANNER,                   MSG_CALL,
+        MSG_SECURITY_PASSWORD_RESULT, MSG_SERVER_CONFIG_CHUNK,      MSG_CATALOGUE_PAGE,
+        MSG_CATALOGUE_SETS,           MSG_ITEM_LIST,                MSG_FAMILY_APPLICANTS,
+        MSG_FAMILY_ROOM_PLAYERS,      MSG_BABY_LIST,                MSG_GARDEN,
+        MSG_WHISPER_LINE,             MSG_LOUDSPEAKER_INFO,         MSG_PARTNER_TEAM_INFO,
+        MSG_RANK_REWARD_LIST,         MSG_ACT_PROGRESS,             MSG_HUNT_UPDATE,
+        MSG_MONSTER_BOOK,
+    };
+    for (const uint16_t id : MANAGER_IDS) {
+        const std::string head = Le16(8) + Le16(id);
+        Bytes             seed{0};
+        seed.insert(seed.end(), head.begin(), head.end());
+        seed.resize(seed.size() + 8);
+        seeds.Add("fuzz_net_sealed", "id" + std::to_string(id), seed);
+    }
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "gamedata/social/FriendNameList.h"
 #include "net/InstanceMgr.h"
 #include "net/Msg.h"
+#include "net/MsgIds.h"
 #include "net/WireSession.h"
 #include "state/IState.h"
 
@@ -77,10 +78,13 @@ private:
     std::filesystem::path m_path;
 };
 
-// What the router hands messages to, as the system root makes it.
+// What the router hands messages to, as the system root makes it. The catalogue, half an
+// input's time to make and read by the router alone, is made for the inputs that send it pages.
 struct CClientModel {
-    explicit CClientModel(const std::filesystem::path& cache) {
-        items.SetCacheDir(cache);
+    CClientModel(const std::filesystem::path& cache, bool catalogue) {
+        if (catalogue) {
+            items.emplace().SetCacheDir(cache);
+        }
         prizes.SetCacheDir(cache);
         songs.SetCacheDir(cache);
         chat.SetHooks(MakeChatHooks());
@@ -91,25 +95,25 @@ struct CClientModel {
         players.AddPlayer(local, true, true);
     }
 
-    CRoomData         room;
-    CHouseRoomData    house;
-    CPlayerInfoMgr    players;
-    CFriendNameList   friends;
-    CFriendAddedQueue friendsAdded;
-    CMyItemList       myItems;
-    CItemInfoMgr      items;
-    CFamilyMgr        family;
-    CBabyMgr          babies;
-    CSongListMgr      songs;
-    CChatSysMgr       chat;
-    CPartnerMgr       partner;
-    CActPrizeMgr      prizes;
-    CMonsterHuntMgr   monsters{CMonsterHuntMgr::Role::Global};
-    CAngelBadgeMgr    badges;
-    CNoticeStrip      strip;
-    CNoticeBoard      board;
-    CBroadcastBanner  banner;
-    CCallPopupMgr     calls;
+    CRoomData                   room;
+    CHouseRoomData              house;
+    CPlayerInfoMgr              players;
+    CFriendNameList             friends;
+    CFriendAddedQueue           friendsAdded;
+    CMyItemList                 myItems;
+    std::optional<CItemInfoMgr> items;
+    CFamilyMgr                  family;
+    CBabyMgr                    babies;
+    CSongListMgr                songs;
+    CChatSysMgr                 chat;
+    CPartnerMgr                 partner;
+    CActPrizeMgr                prizes;
+    CMonsterHuntMgr             monsters{CMonsterHuntMgr::Role::Global};
+    CAngelBadgeMgr              badges;
+    CNoticeStrip                strip;
+    CNoticeBoard                board;
+    CBroadcastBanner            banner;
+    CCallPopupMgr               calls;
 };
 
 struct CWorld {
@@ -153,7 +157,6 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     world.model.reset();
-    world.model.emplace(world.folder.Path());
     CSecurityPassword::GetInstance().ResetSession();
     world.link->sent.clear();
     world.link->flags.clear();
@@ -172,9 +175,12 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     std::vector<uint8_t> stream;
+    bool                 catalogue = false;
     while (size >= 4) {
         const size_t   bodySize = std::min<size_t>(ReadU16(data), MSG_MAX_BODY);
         const uint16_t id       = ReadU16(data + 2);
+        catalogue = catalogue || id == MSG_CATALOGUE_OTHER || id == MSG_CATALOGUE_SETS ||
+                    id == MSG_CATALOGUE_STAMP || id == MSG_CATALOGUE_PAGE;
         data += 4;
         size -= 4;
         const size_t take = std::min(bodySize, size);
@@ -186,6 +192,8 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         }
     }
+
+    world.model.emplace(world.folder.Path(), catalogue);
 
     std::vector<CMsg> opened;
     for (size_t at = 0; at < stream.size(); at += cut) {
