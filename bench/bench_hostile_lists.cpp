@@ -170,3 +170,40 @@ void BM_InviteDialogListsFrames(benchmark::State& state) {
 BENCHMARK(BM_InviteDialogListsFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// --- the invite dialog: a hall at its limit of users, then friend lists as long as a frame
+// holds (4,000 names), each list one frame's work. Goal: a list under 50 ms (worst_list_ms, the
+// processor time of the slowest). Fails when the friends are not marked. ---
+
+namespace {
+
+void BM_InviteDialogFriendLists(benchmark::State& state) {
+    CInviteDlg    dialog;  // its lists' upkeep, without the screen
+    constexpr int PART = 500;
+    for (int32_t first = 0; first < static_cast<int32_t>(CInviteDlg::USER_LIMIT); first += PART) {
+        CMsg users = InviteUsers(first, PART, true, "user");
+        dialog.OnMsg(&users);
+    }
+    if (dialog.GetUsers().size() != CInviteDlg::USER_LIMIT) {
+        state.SkipWithError("the hall's users did not arrive");
+        return;
+    }
+    constexpr int32_t NAMES = 4000;
+    double            worst = 0;
+    for (auto _ : state) {
+        CMsg         names = InviteFriendNames(0, NAMES);
+        const double start = ThreadCpuMs();
+        dialog.OnMsg(&names);
+        worst = std::max(worst, ThreadCpuMs() - start);
+    }
+    const auto friends = std::count_if(dialog.GetUsers().begin(), dialog.GetUsers().end(),
+                                       [](const InviteUser& user) { return user.isFriend; });
+    if (friends != NAMES) {
+        state.SkipWithError("the listed friends are not the ones marked");
+    }
+    state.counters["worst_list_ms"] = worst;
+    state.counters["goal_list_ms"]  = 50;
+}
+BENCHMARK(BM_InviteDialogFriendLists)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -33,6 +33,7 @@
 #include "gamedata/room/ReplayFile.h"
 #include "net/KnownServers.h"
 #include "net/Msg.h"
+#include "net/MsgIds.h"
 #include "net/WireSession.h"
 #include "net/WireTime.h"
 #include "note/NoteContainer.h"
@@ -1063,6 +1064,129 @@ void AddLongListSeeds(CSeedWriter& seeds) {
         Concat({std::string_view(reinterpret_cast<const char*>(head), 4), View(page.Body())}));
 }
 
+// --- the lobby and room dialogs and the sealed router, over the sample installation ---
+
+namespace {
+
+// Records of a selector byte, a u16 body size and the body, after a byte that picks the dialog.
+Bytes DialogRecords(uint8_t dialog, const std::vector<std::pair<uint8_t, Bytes>>& records) {
+    Bytes out{dialog};
+    for (const auto& [selector, body] : records) {
+        out.push_back(selector);
+        out.push_back(static_cast<uint8_t>(body.size()));
+        out.push_back(static_cast<uint8_t>(body.size() >> 8));
+        out.insert(out.end(), body.begin(), body.end());
+    }
+    return out;
+}
+
+// The room information (2085) of a room playing `song` (the wire's number, marked) in the
+// note mode given, with two players.
+Bytes RoomInfoBody(int32_t song, uint8_t noteMode, uint8_t random) {
+    MsgWriter w;
+    w.i32(0).str("room").u8(1).u8(0).u8(1).u8(7).str(Gbk("一起跳舞")).u8(0).u8(noteMode);
+    w.u8(2).u8(6).u8(1).u8(10).i32(song).u8(1).u8(random);
+    w.u8(1).str("user1").u16(12).u8(0).str("user2").u16(0xFFFF);
+    return w.Body();
+}
+
+// One user of the invite dialog's list (2011): in the hall (255) or in a room.
+void InviteUser(MsgWriter& w, const std::string& name, uint8_t location, int32_t intimacy) {
+    w.str(name).u16(12).u8(1).u8(0).u8(location).i32(0).u8(0).u8(0).i32(0).i32(intimacy);
+}
+
+void AddLobbyRoomAndSealedSeeds(CSeedWriter& seeds) {
+    constexpr int32_t MARK = 0xFFFFFF;  // the wire's song numbers start past it
+    // The room information, its song in the sample's normal list, then in its move-up list, then
+    // random: each reply in place of the last.
+    seeds.Add("fuzz_lobby_dialogs", "room_info",
+              DialogRecords(0, {{0, RoomInfoBody(1 + MARK, 0, 0xFF)},
+                                {0, RoomInfoBody(5 + MARK, 3, 0xFF)},
+                                {0, RoomInfoBody(9999 + MARK, 0, 2)}}));
+    // The invite dialog: the users in two parts (one of them in a room), the friends, a refusal.
+    MsgWriter first, last, friends;
+    first.i32(2).u8(1);
+    InviteUser(first, "user1", 255, 5);
+    InviteUser(first, "roomed", 3, 9);
+    last.i32(1).u8(0);
+    InviteUser(last, "user2", 255, 7);
+    friends.i32(0).i32(1).str("user2").u8(0).u8(0).i32(0);
+    seeds.Add("fuzz_lobby_dialogs", "invite",
+              DialogRecords(1, {{1, first.Body()},
+                                {1, last.Body()},
+                                {2, friends.Body()},
+                                {3, MsgWriter().i32(-1).Body()}}));
+    // The cheer band: two players enter, one leaves.
+    seeds.Add("fuzz_lobby_dialogs", "cheerband",
+              DialogRecords(2, {{4, MsgWriter().u8(0).u8(1).Body()},
+                                {4, MsgWriter().u8(0).u8(3).Body()},
+                                {5, MsgWriter().u8(1).Body()}}));
+
+    // The favourites: the sample's normal, move-up and Nuvo songs and one it lacks, in a keyboard
+    // room (selector 2) and a dance-mat room (0x14); the add and remove replies.
+    MsgWriter favourites;
+    favourites.i32(4).i32s({1 + MARK, 5 + MARK, 2 + MARK, 77 + MARK});
+    const Bytes body = favourites.Body();
+    for (const uint8_t selector : {uint8_t{2}, uint8_t{0x14}}) {
+        Bytes seed{selector};
+        seed.insert(seed.end(), body.begin(), body.end());
+        seeds.Add("fuzz_room_dialogs", "favourites_" + std::to_string(selector), seed);
+    }
+    seeds.Add("fuzz_room_dialogs", "added", {0, 0, 0, 0, 0});
+    seeds.Add("fuzz_room_dialogs", "removed", {1, 0, 0, 0, 0});
+
+    // The sealed router: what a server sends a client in the hall, one message each record.
+    MsgWriter users;
+    users.i32(2).u8(0);
+    for (const char* name : {"user1", "user2"}) {
+        users.str(name).u16(12).u8(1).u8(0).u8(255).i32(0).u8(0).u8(0).i32(0).i32(3);
+    }
+    MsgWriter families;
+    families.i32(1).i32(101).str(Gbk("家族")).u32(5).u32(7).str("slogan").u8(1).u8(0);
+    MsgWriter items;
+    items.i32(0).u8(0).i32(1).i16(4).i32(100000).i16(3).u8(0).str("").u8(0).str("item");
+    items.i16(1).u8(1);
+    const std::vector<CMsg> hall = {
+        MsgWriter(MSG_CHANNEL_USERS).bytes(users.Body()).Get(),
+        MsgWriter(MSG_FRIEND_LIST).i32(0).i32(1).str("user1").u8(0).u8(0).i32(0).Get(),
+        MsgWriter(MSG_CHAT_LINE).str("user1").str(Gbk("你好")).Get(),
+        MsgWriter(MSG_SYSTEM_TEXT).u8(0).str(Gbk("公告")).Get(),
+        MsgWriter(MSG_FAMILY_SEARCH_RESULT).bytes(families.Body()).Get(),
+        MsgWriter(MSG_ITEM_LIST_APPEND).bytes(items.Body()).Get(),
+        CMsg(MSG_KEEP_ALIVE),
+    };
+    Bytes sealed{0};  // every frame read whole
+    for (const CMsg& msg : hall) {
+        const std::string head = Le16(static_cast<uint32_t>(msg.GetBodySize())) + Le16(msg.GetID());
+        sealed.insert(sealed.end(), head.begin(), head.end());
+        sealed.insert(sealed.end(), msg.GetBody(), msg.GetBody() + msg.GetBodySize());
+    }
+    seeds.Add("fuzz_net_sealed", "hall", sealed);
+    sealed[0] = 1;  // cut into reads of 65 bytes
+    seeds.Add("fuzz_net_sealed", "hall_cut", sealed);
+    // One message for each manager behind the router, eight zero bytes long: a start at each.
+    constexpr uint16_t MANAGER_IDS[] = {
+        MSG_PLAYER_INFO,              MSG_BADGE_LIST,               MSG_WORN_BADGES,
+        MSG_BLACKLIST,                MSG_STAR_LIST,                MSG_FRIEND_ADDED,
+        MSG_FRIEND_ADDED_BY,          MSG_BANNER,                   MSG_CALL,
+        MSG_SECURITY_PASSWORD_RESULT, MSG_SERVER_CONFIG_CHUNK,      MSG_CATALOGUE_PAGE,
+        MSG_CATALOGUE_SETS,           MSG_ITEM_LIST,                MSG_FAMILY_APPLICANTS,
+        MSG_FAMILY_ROOM_PLAYERS,      MSG_BABY_LIST,                MSG_GARDEN,
+        MSG_WHISPER_LINE,             MSG_LOUDSPEAKER_INFO,         MSG_PARTNER_TEAM_INFO,
+        MSG_RANK_REWARD_LIST,         MSG_ACT_PROGRESS,             MSG_HUNT_UPDATE,
+        MSG_MONSTER_BOOK,
+    };
+    for (const uint16_t id : MANAGER_IDS) {
+        const std::string head = Le16(8) + Le16(id);
+        Bytes             seed{0};
+        seed.insert(seed.end(), head.begin(), head.end());
+        seed.resize(seed.size() + 8);
+        seeds.Add("fuzz_net_sealed", "id" + std::to_string(id), seed);
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
@@ -1090,6 +1214,7 @@ int main(int argc, char** argv) {
     AddReplayPlaybackSeeds(seeds);
     AddReplayKXSeeds(seeds);
     AddLongListSeeds(seeds);
+    AddLobbyRoomAndSealedSeeds(seeds);
     AddBoundarySeeds(seeds, std::vector<std::string>(argv + 3, argv + argc));
     return seeds.Failed() ? 1 : 0;
 }

@@ -39,12 +39,12 @@ inline CMsg MailList(int32_t first, int32_t count) {
 }
 
 // The room's invitation dialog's user lists (2011 as that dialog reads it): players in the hall
-// named "guest<n>" from `first`; `more` marks a part with more to follow.
-inline CMsg InviteUsers(int32_t first, int32_t count, bool more) {
+// named `<prefix><n>` from `first`; `more` marks a part with more to follow.
+inline CMsg InviteUsers(int32_t first, int32_t count, bool more, const char* prefix = "guest") {
     MsgWriter msg(MSG_CHANNEL_USERS);
     msg.i32(count).u8(more ? 1 : 0);
     for (int32_t i = 0; i < count; ++i) {
-        msg.str("guest" + std::to_string(first + i)).i16(12);
+        msg.str(prefix + std::to_string(first + i)).i16(12);
         msg.u8(static_cast<uint8_t>(i % 2)).u8(0);  // gender, a byte not read
         msg.u8(255);                                // in the hall
         msg.i32(0).u8(0).u8(0).i32(0);
@@ -52,3 +52,13 @@ inline CMsg InviteUsers(int32_t first, int32_t count, bool more) {
     }
     return msg.Get();
 }
+
+inline CMsg InviteFriendNames(int32_t first, int32_t count) {
+    MsgWriter msg(MSG_FRIEND_LIST);
+    msg.i32(0).i32(count);
+    for (int32_t i = 0; i < count; ++i) {
+        msg.str("USER" + std::to_string(first + i)).u8(0).u8(0).i32(0);
+    }
+    return msg.Get();
+}
+

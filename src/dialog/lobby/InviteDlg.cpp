@@ -1,6 +1,7 @@
 #include "dialog/lobby/InviteDlg.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -167,33 +168,43 @@ void CInviteDlg::OnMsg(CMsg* msg) {
 }
 
 void CInviteDlg::OnUsers(const InviteUserPart& part) {
-    if (m_listEnded) {
-        m_users.clear();  // the server sends the list whole: a new one replaces the old
-        m_listEnded = false;
+    if (m_skippingList) {
+        m_skippingList = part.more;
+        return;
     }
+    bool cut = false;
     for (const InviteUser& user : part.users) {
         if (user.location != IN_HALL) {
             continue;
         }
-        if (m_users.size() >= USER_LIMIT) {
-            if (!m_fullLogged) {
-                m_fullLogged = true;
-                MRV_LOG_WARNING("the invitation's user list passes %zu users; the rest are dropped",
-                                USER_LIMIT);
-            }
+        if (m_incoming.size() >= USER_LIMIT) {
+            cut = true;
             break;
         }
-        m_users.push_back(user);
+        m_incoming.push_back(user);
     }
-    if (part.more) {
+    const bool full = m_incoming.size() >= USER_LIMIT;
+    if (part.more && !full) {
         return;
     }
-    m_listEnded = true;
+    m_skippingList = part.more;
+    if ((cut || m_skippingList) && !m_warnedFull) {
+        MRV_LOG_WARNING("the invitation's user list passes %zu users; the rest is left out",
+                        USER_LIMIT);
+        m_warnedFull = true;
+    }
+    // One request is answered by one list; a list after it shows the hall as it is now.
+    m_users = std::move(m_incoming);
+    m_incoming.clear();
+    ShowUsers();
+}
+
+void CInviteDlg::ShowUsers() {
     if (g_pFriendNameList != nullptr) {
-        const std::vector<std::string>&       names = g_pFriendNameList->GetNames();
-        const std::unordered_set<std::string> friends(names.begin(), names.end());
+        const std::vector<std::string>&            friends = g_pFriendNameList->GetNames();
+        const std::unordered_set<std::string_view> names(friends.begin(), friends.end());
         for (InviteUser& user : m_users) {
-            if (friends.contains(user.nickname)) {
+            if (names.count(user.nickname) != 0) {
                 user.isFriend = true;
             }
         }
@@ -205,13 +216,16 @@ void CInviteDlg::OnUsers(const InviteUserPart& part) {
 }
 
 void CInviteDlg::OnFriends(const std::vector<std::string>& names) {
-    std::unordered_set<std::string> friends;
+    // Each name lowered once: a list against every user, name by name, grows with both.
+    std::unordered_set<std::string> lowered;
     for (const std::string& name : names) {
-        friends.insert(GbkToLower(name));
+        lowered.insert(GbkToLower(name));
     }
-    for (InviteUser& user : m_users) {
-        if (friends.contains(GbkToLower(user.nickname))) {
-            user.isFriend = true;
+    for (std::vector<InviteUser>* const list : {&m_users, &m_incoming}) {
+        for (InviteUser& user : *list) {
+            if (lowered.count(GbkToLower(user.nickname)) != 0) {
+                user.isFriend = true;
+            }
         }
     }
     RefreshLists();
@@ -277,9 +291,11 @@ void CInviteDlg::RefreshLists() {
     if (lists[2] == nullptr || local == nullptr || local->hasFamily == 0 || g_pFamilyMgr == nullptr) {
         return;
     }
-    std::unordered_map<std::string, const InviteUser*> byName;  // the first of each name
+    // The users by their lowered names, the first of a name kept: a search of every user for
+    // every member would grow with both lists.
+    std::unordered_map<std::string, const InviteUser*> byName;
     for (const InviteUser& user : m_users) {
-        byName.try_emplace(GbkToLower(user.nickname), &user);
+        byName.emplace(GbkToLower(user.nickname), &user);
     }
     for (const FamilyMember& member : g_pFamilyMgr->GetMembers()) {
         const CPlayerInfo* const player = g_pPlayerInfoMgr->FindPlayer(member.name);
@@ -289,9 +305,9 @@ void CInviteDlg::RefreshLists() {
         // The player manager's record, since the member may be missing from the user list;
         // the name as the user list spells it when it is there.
         InviteUser user;
-        user.nickname = std::string(TextOf(player->nickname));
-        user.level    = static_cast<uint16_t>(player->level);
-        user.gender   = player->gender;
+        user.nickname  = std::string(TextOf(player->nickname));
+        user.level     = static_cast<uint16_t>(player->level);
+        user.gender    = player->gender;
         const auto own = byName.find(GbkToLower(user.nickname));
         AddRow(*lists[2], own != byName.end() ? own->second->nickname : user.nickname, user);
     }

@@ -2,7 +2,7 @@
 
 // Lets a player in a room invite players who are in the community hall: the hall's users in
 // three tabbed lists (all, friends, family) and an invitation for the selected one. The close
-// buttons wait for the last part of the user list; a list after it replaces it.
+// buttons wait for the last part of the user list; a list that comes after it replaces it.
 
 #include <cstdint>
 #include <optional>
@@ -40,7 +40,8 @@ class CInviteDlg : public CDialogBase {
 public:
     static constexpr const char* LAYOUT      = "InviteDlg\\InviteDlg.xml";
     static constexpr uint32_t    STAR_COLOUR = 0xFFFF7600;
-    // A hall holds hundreds of players; a list longer than this keeps its first users.
+    // Far beyond the few hundred players a hall holds: a list keeps its first users, the rest
+    // of its parts are passed over and the list shows as if it had ended there.
     static constexpr size_t USER_LIMIT = 10000;
 
     CInviteDlg();
@@ -61,8 +62,10 @@ private:
     void AddRow(Ctl2D::CCtlReportList& list, const std::string& name, const InviteUser& user);
     void EnableClose();
     void OnInviteClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    void ShowUsers();
 
-    std::vector<InviteUser> m_users;
-    bool                    m_listEnded  = false;  // the next part starts a new list
-    bool                    m_fullLogged = false;
+    std::vector<InviteUser> m_users;                 // the list shown
+    std::vector<InviteUser> m_incoming;              // the parts of the next, until its last
+    bool                    m_skippingList = false;  // the parts of a list past the limit
+    bool                    m_warnedFull   = false;
 };

@@ -10,6 +10,7 @@
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/social/FriendNameList.h"
 #include "net/MsgIds.h"
+#include "platform/LogMgr.h"
 
 namespace {
 
@@ -79,29 +80,6 @@ TEST_F(InviteDlgTest, TheHallsUsersArriveInPartsSortedByIntimacy) {
 
 // A server that sends the list again and again, or one list past any hall: each whole list
 // replaces the last, and a list past the limit keeps its first users.
-TEST_F(InviteDlgTest, EachWholeListReplacesTheLastUpToTheLimit) {
-    Open();
-    for (int32_t list = 0; list < 3; ++list) {
-        Users({{"Ann", 10, 0, 255, 5}, {"Bob", 11, 1, 255, 4}}, 0);
-    }
-    EXPECT_EQ(Names("AllUserList"), (std::vector<std::string>{"Ann", "Bob"}));
-    EXPECT_EQ(m_dlg->GetUsers().size(), 2u);
-
-    constexpr int32_t PER_PART = 2000;
-    constexpr int32_t PARTS    = static_cast<int32_t>(CInviteDlg::USER_LIMIT) / PER_PART + 2;
-    for (int32_t part = 0; part < PARTS; ++part) {
-        std::vector<User> users;
-        for (int32_t i = 0; i < PER_PART; ++i) {
-            users.push_back({"u" + std::to_string(part * PER_PART + i), 10, 1, 255, 0});
-        }
-        Users(users, part + 1 < PARTS ? 1 : 0);
-    }
-    EXPECT_EQ(m_dlg->GetUsers().size(), CInviteDlg::USER_LIMIT);
-    EXPECT_EQ(List("AllUserList")->GetItemCount(), static_cast<int32_t>(CInviteDlg::USER_LIMIT));
-    EXPECT_EQ(Cell("AllUserList", 0, 5), "u0") << "the first users are kept";
-    EXPECT_TRUE(Enabled("Close"));
-}
-
 TEST_F(InviteDlgTest, FriendsComeFromTheNameListAndFromAFriendList) {
     CFriendNameList names;
     MsgWriter       list;
@@ -124,6 +102,47 @@ TEST_F(InviteDlgTest, FriendsComeFromTheNameListAndFromAFriendList) {
     CMsg no = refused.As(MSG_FRIEND_LIST);
     m_dlg->OnMsg(&no);
     EXPECT_EQ(Names("FriendList"), (std::vector<std::string>{"Ann", "Cid"}));
+}
+
+// A server that answers the one request with list after list, or with parts that never end:
+// each list shows the hall as it is now, a list stops at the limit with one warning and shows
+// what came, and the player can close the dialog.
+TEST_F(InviteDlgTest, EachListReplacesTheLastAndAListStopsAtTheLimit) {
+    Open();
+    Users({{"Ann", 10, 1, 255, 5}, {"Bob", 11, 1, 255, 4}}, 0);
+    Users({{"Cid", 12, 1, 255, 3}}, 0);
+    EXPECT_EQ(Names("AllUserList"), std::vector<std::string>{"Cid"});
+
+    Open();
+    constexpr int32_t PART = 500;
+    std::string       log;
+    {
+        const CLogMgr logMgr(m_dir.Path() / "log.xml", LOG_THRESHOLD_WARNINGS);
+        for (int32_t part = 0; part * PART < 2 * static_cast<int32_t>(CInviteDlg::USER_LIMIT);
+             ++part) {
+            std::vector<User> users;
+            for (int32_t i = 0; i < PART; ++i) {
+                users.push_back({"u" + std::to_string(part * PART + i), 10, 1, 255, 0});
+            }
+            Users(users, 1);
+        }
+        log = ReadWholeFile(logMgr.GetPath());
+    }
+    EXPECT_EQ(m_dlg->GetUsers().size(), CInviteDlg::USER_LIMIT);
+    EXPECT_EQ(static_cast<size_t>(List("AllUserList")->GetItemCount()), CInviteDlg::USER_LIMIT);
+    EXPECT_EQ(Cell("AllUserList", 0, 5), "u0") << "the list keeps its first users";
+    EXPECT_TRUE(Enabled("Close"));
+    size_t warnings = 0;
+    for (size_t at = log.find("user list passes"); at != std::string::npos;
+         at        = log.find("user list passes", at + 1)) {
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 1u);
+
+    Users({{"Dan", 13, 1, 255, 2}}, 0);  // the end of the list past the limit
+    EXPECT_EQ(m_dlg->GetUsers().size(), CInviteDlg::USER_LIMIT);
+    Users({{"Eve", 14, 1, 255, 1}}, 0);
+    EXPECT_EQ(Names("AllUserList"), std::vector<std::string>{"Eve"});
 }
 
 TEST_F(InviteDlgTest, RowsShowLevelAndAStarsOrangeName) {
