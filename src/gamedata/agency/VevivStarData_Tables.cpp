@@ -47,9 +47,13 @@ bool CVevivStarData::GetCustomerName(int32_t number, std::string& out) const {
     return true;
 }
 
+void CVevivStarData::ClearFriendList() {
+    m_friends.clear();
+    m_friendSet.clear();
+}
+
 void CVevivStarData::AddFriend(const CPlayerInfo* player) {
-    if (player != nullptr &&
-        std::find(m_friends.begin(), m_friends.end(), player) == m_friends.end()) {
+    if (player != nullptr && m_friendSet.insert(player).second) {
         m_friends.push_back(player);
     }
 }
