@@ -141,8 +141,9 @@ public:
 
     // --- friends and paging ---
     void                                   ClearFriendList();
-    void                                   AddFriend(const CPlayerInfo* player);  // no duplicates
-    const std::vector<const CPlayerInfo*>& GetFriendList() const { return m_friends; }
+    // Kept by nickname, never by record: the player data forgets strangers as it must.
+    void                            AddFriend(const CPlayerInfo* player);  // no duplicates
+    const std::vector<std::string>& GetFriendList() const { return m_friends; }
     int32_t GetFriendCount() const { return static_cast<int32_t>(m_friends.size()); }
     void    SetFriendPage(int32_t page) { m_friendPage = page; }
     int32_t GetFriendPage() const { return m_friendPage; }
@@ -209,8 +210,8 @@ private:
     int32_t                                           m_levelRankTotal = 0;
     std::map<std::string, std::unique_ptr<Agency>>    m_agencies;
     std::map<int32_t, std::string>                    m_starOwners;  // star id -> owner
-    std::vector<const CPlayerInfo*>                   m_friends;
-    std::unordered_set<const CPlayerInfo*>            m_friendSet;  // each once, unwalked
+    std::vector<std::string>                          m_friends;     // nicknames
+    std::unordered_set<std::string>                   m_friendSet;   // their keys: each once
     std::array<float, 4>                              m_avatarView   = DEFAULT_AVATAR_VIEW;
     int32_t                                           m_lastItemCode = 0;
     int32_t                                           m_lastItemKind = 0;

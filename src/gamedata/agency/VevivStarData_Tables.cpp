@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "VevivStarData_local.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 
 void CVevivStarData::SetStarLevelExp(int32_t level, int32_t exp) {
     m_starLevels[level] = exp;
@@ -53,8 +54,12 @@ void CVevivStarData::ClearFriendList() {
 }
 
 void CVevivStarData::AddFriend(const CPlayerInfo* player) {
-    if (player != nullptr && m_friendSet.insert(player).second) {
-        m_friends.push_back(player);
+    if (player == nullptr) {
+        return;
+    }
+    const std::string_view name = TextOf(player->nickname);
+    if (m_friendSet.insert(SameNicknameKey(name)).second) {
+        m_friends.emplace_back(name);
     }
 }
 
