@@ -19,6 +19,8 @@
 #include "StateMgr.h"
 #include "dialog/lobby/InviteDlg.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/agency/VevivStarData.h"
+#include "gamedata/house/PostCache.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/social/MailCache.h"
 #include "net/NetHandler.h"
@@ -61,6 +63,11 @@ struct FloodSetup : CBenchLoopback {
         SetGameLinks({});
         Stop();
     }
+    void Reset() {
+        players.Clear();
+        mails.Clear();
+        lists = 0;
+    }
 
     CStateMgr                    router;
     CPlayerInfoMgr               players;
@@ -72,9 +79,9 @@ struct FloodSetup : CBenchLoopback {
 
 // Sends the lists and pumps frames until every list has arrived; the worst frame is the count
 // that matters. Only lists that arrived count.
-template <class MakeList, class Check>
+template <class Setup = FloodSetup, class MakeList, class Check>
 void FloodFrames(benchmark::State& state, MakeList makeList, Check check, bool inviteOpen = false) {
-    FloodSetup setup;
+    Setup setup;
     if (!setup.Ready()) {
         state.SkipWithError("no loopback connection");
         return;
@@ -87,9 +94,7 @@ void FloodFrames(benchmark::State& state, MakeList makeList, Check check, bool i
     size_t frames      = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        setup.players.Clear();
-        setup.mails.Clear();
-        setup.lists = 0;
+        setup.Reset();
         for (int32_t list = 0; list < LISTS; ++list) {
             if (!setup.peer->Send(makeList(list))) {
                 state.SkipWithError("the server could not send a list");
@@ -205,5 +210,64 @@ void BM_InviteDialogFriendLists(benchmark::State& state) {
     state.counters["goal_list_ms"]  = 50;
 }
 BENCHMARK(BM_InviteDialogFriendLists)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100 roommate-board lists of 2,000 new posts, taken as the hall takes them, and 100 star lists
+// of 1,000 new stars, which the player data hands to the agency's stars wherever the player is;
+// after each the agency's question whether any star can level up, asked every agency frame.
+struct BoardFloodSetup : FloodSetup {
+    BoardFloodSetup() {
+        if (!Ready()) {
+            return;
+        }
+        client->AddHandler([this](CMsg& msg) {
+            if (msg.GetID() == MSG_COHABIT_POSTS) {
+                msg.Clear();
+                posts.PutPostList(msg, "me");
+                ++lists;
+            } else if (msg.GetID() == MSG_STAR_LIST) {
+                levelUpSeen = levelUpSeen || stars.AnyStarCanLevelUp();
+                ++lists;
+            }
+        });
+    }
+    void Reset() {
+        FloodSetup::Reset();
+        posts.Clear();
+        stars.ClearAgencies();
+        CPlayerInfo local;
+        SetText(local.nickname, "me");
+        players.AddPlayer(local, true, true);
+    }
+
+    CPostCache     posts;
+    CVevivStarData stars;
+    bool           levelUpSeen = false;
+};
+
+void BM_RoommatePostsFrames(benchmark::State& state) {
+    FloodFrames<BoardFloodSetup>(
+        state, [](int32_t list) { return RoommatePosts(list * 2000, 2000); },
+        [](BoardFloodSetup& setup) -> const char* {
+            if (static_cast<size_t>(setup.posts.Count()) != POST_CACHE_LIMIT) {
+                return "the board does not hold the newest posts up to its limit";
+            }
+            return setup.posts.GetAt(setup.posts.Count() - 1)->postId != LISTS * 2000 - 1
+                       ? "the newest post is missing"
+                       : nullptr;
+        });
+}
+BENCHMARK(BM_RoommatePostsFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StarListsFrames(benchmark::State& state) {
+    FloodFrames<BoardFloodSetup>(
+        state, [](int32_t list) { return StarList(list * 1000, 1000); },
+        [](BoardFloodSetup& setup) -> const char* {
+            if (static_cast<size_t>(setup.stars.GetStarCount("me")) != CVevivStarData::STAR_LIMIT) {
+                return "the own agency does not hold the first stars up to its limit";
+            }
+            return setup.stars.FindStarById(0) == nullptr ? "the first star is missing" : nullptr;
+        });
+}
+BENCHMARK(BM_StarListsFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -283,6 +283,25 @@ TEST_F(CohabitDialogs, TheHallListFillsOnItsLastPageAndANewListReplacesIt) {
     EXPECT_EQ(Rows("AllUserList", 0), std::vector<std::string>{std::string(15, 'a')});
 }
 
+TEST_F(CohabitDialogs, EndlessHallPagesStopAtTheLimitAndTheListsStillFill) {
+    auto&         dlg   = Open<CCohabitInvitDlg>();
+    const int32_t pages = 6, perPage = 2000;
+    for (int32_t p = 0; p < pages; ++p) {
+        std::vector<HallUser> users;
+        for (int32_t i = 0; i < perPage; ++i) {
+            users.push_back({"u" + std::to_string(p * perPage + i)});
+        }
+        Deliver(HallUsers(users, 1));
+    }
+    Deliver(HallUsers({{"Zed"}}, 0));
+    EXPECT_EQ(dlg.GetCandidates().size(), CCohabitInvitDlg::CANDIDATE_LIMIT);
+    EXPECT_EQ(static_cast<size_t>(List("AllUserList")->GetItemCount()),
+              CCohabitInvitDlg::CANDIDATE_LIMIT);
+    Deliver(FriendNames({"U7", "u9999", "Zed"}));
+    EXPECT_EQ(Rows("FriendUserList", 0), (std::vector<std::string>{"u7", "u9999"}))
+        << "friends of what was kept, each found by its name";
+}
+
 TEST_F(CohabitDialogs, APartnerInTheHallOpensTheLoverTabAndOneInARoomIsNotOffered) {
     SetText(Local().loverName, "Bob");
     Open<CCohabitInvitDlg>();

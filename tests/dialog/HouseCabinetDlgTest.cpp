@@ -275,6 +275,24 @@ TEST_F(HouseCabinetTest, PagesChainByTheLastCodeAndWornItemsStandFirstNewestFirs
     EXPECT_EQ(m_dlg->GetShownList().size(), 5u);
 }
 
+TEST_F(HouseCabinetTest, EndlessPagesStopAtTheLimitAndTheWardrobeStillOpens) {
+    Open();
+    const std::vector<Row> page(2000, Row{MAN_HAIR});
+    std::vector<Row>       gifts(2000, Row{GIFT_PLAIN, Dlg::IN_GIFT_BOX});
+    for (int32_t n = 0; n < 6; ++n) {
+        Route(Page(n % 2 == 0 ? page : gifts, n == 0 ? 1 : 0, 1));
+    }
+    EXPECT_EQ(m_dlg->GetFullList().size() + m_dlg->GetGiftList().size(), Dlg::ITEM_LIMIT);
+    EXPECT_EQ(m_dlg->GetShownList().size(), m_dlg->GetFullList().size());
+    m_sent.clear();
+    Route(Page({{MAN_COAT, Dlg::IN_WARDROBE, 1}}, 0, 0));
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_ITEM_LIST_MORE}) << "the list still ends";
+    EXPECT_TRUE(Enabled("coat"));
+    Route(Page({{MAN_COAT, Dlg::IN_WARDROBE, 1}, {MAN_HAIR}}, 1, 0));
+    EXPECT_EQ(Codes(m_dlg->GetShownList()), (std::vector<int32_t>{MAN_COAT, MAN_HAIR}))
+        << "a fresh list is read whole again";
+}
+
 TEST_F(HouseCabinetTest, CategoryTabsAskAgainAndAdmitTheirGroups) {
     const std::vector<Row> rows = {{MAN_COAT},  {WOMAN_ONE}, {MAN_GLASS}, {MASK},
                                    {STAR_FACE}, {TAIL},      {MAN_HAIR}};

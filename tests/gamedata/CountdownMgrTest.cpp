@@ -138,6 +138,23 @@ TEST_F(Countdowns, KeepWhileBusyKeepsAGroupWithTimersAndClosedGroupsAnswerNothin
     mgr.Tick();
 }
 
+TEST_F(Countdowns, PastTheLimitNewKeysGetNoTimerWhileHeldOnesAndTheDefaultKeepCounting) {
+    const int32_t limit = static_cast<int32_t>(CCountdownMgr::TIMERS_PER_GROUP);
+    for (int32_t id = 1; id <= limit + 50; ++id) {
+        mgr.SetTimer(kGroup, CCountdownOwnerKey{"me", id}, 600);
+    }
+    mgr.ReduceTimer(kGroup, 10, std::string("Ann"));
+    ASSERT_EQ(mgr.GetTimerCount(kGroup), CCountdownMgr::TIMERS_PER_GROUP);
+    EXPECT_EQ(mgr.GetTimerSeconds(kGroup, CCountdownOwnerKey{"me", limit + 1}), 0u);
+    mgr.SetTimer(kGroup, CCountdownOwnerKey{"me", 1}, 30);
+    EXPECT_EQ(mgr.GetTimerSeconds(kGroup, CCountdownOwnerKey{"me", 1}), 30u) << "a held key";
+    mgr.RemoveTimer(kGroup, CCountdownOwnerKey{"me", 2});
+    mgr.SetTimer(kGroup, std::string("Bo"), 40);
+    EXPECT_EQ(mgr.GetTimerSeconds(kGroup, std::string("Bo")), 40u) << "room made, room taken";
+    mgr.SyncAndSetDefaultTimer(kGroup, 20);
+    EXPECT_EQ(mgr.GetDefaultTimerSeconds(kGroup), 20u) << "the group's own timer";
+}
+
 TEST(FormatCountdown, HoursMinutesAndSecondsWithTheHoursInFullFrom100) {
     struct Case {
         uint32_t    seconds;

@@ -82,4 +82,23 @@ TEST(PostCache, PostsAreAddedOnceRemovedAndCleared) {
     EXPECT_EQ(cache.lastFound, nullptr);
 }
 
+TEST(PostCache, PastTheLimitTheOldestPostGoesAndMayComeAgain) {
+    CPostCache    cache;
+    const int32_t limit = static_cast<int32_t>(POST_CACHE_LIMIT);
+    for (int32_t id = 0; id < limit + 5; ++id) {
+        cache.Add(Post(id));
+    }
+    ASSERT_EQ(cache.Count(), limit);
+    EXPECT_EQ(cache.GetAt(0)->postId, 5) << "the five oldest went";
+    EXPECT_EQ(cache.GetAt(limit - 1)->postId, limit + 4);
+    EXPECT_EQ(cache.Find(Post(4)), nullptr);
+    cache.Add(Post(limit + 4));
+    EXPECT_EQ(cache.GetAt(0)->postId, 5) << "a held post is not added twice";
+    cache.Add(Post(0));
+    EXPECT_EQ(cache.GetAt(limit - 1)->postId, 0) << "a post that went is new again";
+    cache.Remove(Post(0));
+    cache.Add(Post(0));
+    EXPECT_EQ(cache.Count(), limit) << "a removed post is new again";
+}
+
 }  // namespace

@@ -172,6 +172,22 @@ TEST(StarCompany, AVisitedOwnerIsHeldOnceAndTheCurrentCompanyIsOwned) {
     EXPECT_EQ(store.GetVisitedCount(), 1u) << "visited companies stay";
 }
 
+TEST(StarCompany, UnaskedCompaniesStopAtTheLimitUntilTheFriendListComesAgain) {
+    CVevivStarCompany store;
+    CStarCompanyInfo  company;
+    for (size_t i = 0; i < CVevivStarCompany::VISITED_LIMIT + 10; ++i) {
+        company.owner = "pal" + std::to_string(i);
+        store.AddVisitedCompany(company);
+    }
+    EXPECT_EQ(store.GetVisitedCount(), CVevivStarCompany::VISITED_LIMIT);
+    CStarCompanyInfo found;
+    EXPECT_TRUE(store.FindVisitedCompany("pal0", found)) << "what came first is kept";
+    EXPECT_FALSE(store.FindVisitedCompany(company.owner, found));
+    store.ClearVisitedCompanies();
+    store.AddVisitedCompany(company);
+    EXPECT_TRUE(store.FindVisitedCompany(company.owner, found));
+}
+
 TEST(StarCompany, ProgressComesFromCountsAndMovesOnWithEachResearch) {
     const StarTechGroups groups = {{"a1", "a2"}, {"b1", "b2", "b3"}};
     CVevivStarCompany    store;

@@ -132,6 +132,23 @@ TEST_F(StarData, AListKeepsUnlistedStarsAndReplacesNamesakes) {
     EXPECT_EQ(fresh.GetStarAt("me", 0)->name, "ABCDEFGHIJ" + Gbk("一二三四")) << "19 bytes, whole";
 }
 
+TEST_F(StarData, PastTheLimitNewStarsAreRefusedAndNamesakesStillReplace) {
+    std::vector<WireStar> list;
+    for (int32_t i = 0; i < 1200; ++i) {
+        list.push_back({100 + i, "s" + std::to_string(i)});
+    }
+    ASSERT_TRUE(stars.OnStarListAck(StarList(list).Get(), "me"));
+    const auto limit = static_cast<int32_t>(CVevivStarData::STAR_LIMIT);
+    ASSERT_EQ(stars.GetStarCount("me"), limit);
+    EXPECT_NE(stars.FindStar("me", "Ann"), nullptr) << "what came first is kept";
+    EXPECT_EQ(stars.FindStarById(100 + 1199), nullptr);
+    EXPECT_TRUE(stars.OnStarListAck(StarList({{5000, "Ann", 0, 7}}).Get(), "me"));
+    ASSERT_NE(stars.FindStarById(5000), nullptr) << "a namesake replaces the held star";
+    EXPECT_EQ(stars.GetStarCount("me"), limit);
+    stars.AddStar("pal", Star(6000, "Cy"));
+    EXPECT_NE(stars.FindStar("pal", "Cy"), nullptr) << "each agency has its own limit";
+}
+
 TEST_F(StarData, StarsAreFiledOnceUnderNameIdAndStateAndCursorsNeverDangle) {
     stars.AddStar("pal", Star(11, "Kim", 2));
     stars.AddStar("pal", Star(12, "Lee", 2));

@@ -16,6 +16,8 @@
 #include "StateTestSupport.h"
 #include "dialog/lobby/InviteDlg.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/agency/VevivStarData.h"
+#include "gamedata/house/PostCache.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/social/MailCache.h"
 
@@ -228,6 +230,85 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"an invitation dialog list past the limit",
                              ListKind::InviteDialogUsers, 6, 2000, true}),
     [](const testing::TestParamInfo<ListCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+// --- the roommate board's posts (taken as the hall takes them) and the agency's star lists
+// (taken by the player data wherever the player is) ---
+
+enum class BoardKind { RoommatePosts, StarLists };
+
+struct BoardCase {
+    const char* name;
+    BoardKind   kind;
+    int32_t     lists;
+    int32_t     perList;
+    bool        fresh;  // every list new posts or stars; else the same list again and again
+};
+
+class HostileBoardLists : public HostileLists, public testing::WithParamInterface<BoardCase> {
+protected:
+    void SetUp() override {
+        HostileLists::SetUp();
+        AddState(4, [this](CTestState& state) {
+            state.m_onMessage = [this](CMsg& msg) {
+                if (msg.GetID() == MSG_COHABIT_POSTS) {
+                    m_posts.PutPostList(msg, "Me");
+                }
+                OnStateMessage(msg);
+            };
+        });
+        EnterState(4);
+    }
+
+    CPostCache     m_posts;
+    CVevivStarData m_stars;
+};
+
+TEST_P(HostileBoardLists, PostsAndStarsStayWithinTheirLimitsKeepingWhatTheyShould) {
+    const BoardCase& c = GetParam();
+    m_players.AddPlayer(Named("Me"), true, true);
+    for (int32_t list = 0; list < c.lists; ++list) {
+        const int32_t first = c.fresh ? list * c.perList : 0;
+        ASSERT_TRUE(m_peer->Send(c.kind == BoardKind::RoommatePosts
+                                     ? RoommatePosts(first, c.perList)
+                                     : StarList(first, c.perList)));
+    }
+    RunFrames();
+
+    EXPECT_LE(m_mostListsInAPump, MOST_LISTS_A_FRAME) << "a pump kept going past its time";
+    const size_t  sent   = static_cast<size_t>(c.fresh ? c.lists * c.perList : c.perList);
+    const int32_t newest = static_cast<int32_t>(sent) - 1;
+    switch (c.kind) {
+        case BoardKind::RoommatePosts: {
+            ASSERT_EQ(static_cast<size_t>(m_posts.Count()), std::min(sent, POST_CACHE_LIMIT));
+            EXPECT_EQ(m_posts.GetAt(m_posts.Count() - 1)->postId, newest) << "the newest is kept";
+            PostRecord oldest;
+            oldest.postId = 0;
+            EXPECT_EQ(m_posts.Find(oldest) != nullptr, sent <= POST_CACHE_LIMIT)
+                << "the oldest goes past the limit";
+            break;
+        }
+        case BoardKind::StarLists:
+            EXPECT_EQ(static_cast<size_t>(m_stars.GetStarCount("Me")),
+                      std::min(sent, CVevivStarData::STAR_LIMIT));
+            EXPECT_NE(m_stars.FindStarById(0), nullptr) << "what came first is kept";
+            EXPECT_EQ(m_stars.FindStarById(newest) != nullptr, sent <= CVevivStarData::STAR_LIMIT)
+                << "new stars past the limit are refused";
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, HostileBoardLists,
+    testing::Values(
+        BoardCase{"new roommate posts past the limit", BoardKind::RoommatePosts, 20, 2000, true},
+        BoardCase{"one post list again and again", BoardKind::RoommatePosts, 20, 1500, false},
+        BoardCase{"new stars past the limit", BoardKind::StarLists, 20, 1000, true},
+        BoardCase{"one star list again and again", BoardKind::StarLists, 20, 800, false}),
+    [](const testing::TestParamInfo<BoardCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;

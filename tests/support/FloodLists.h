@@ -62,3 +62,26 @@ inline CMsg InviteFriendNames(int32_t first, int32_t count) {
     return msg.Get();
 }
 
+// Roommate-board post lists of new posts and agency star lists of new stars, numbered from
+// `first`.
+inline CMsg RoommatePosts(int32_t first, int32_t count) {
+    MsgWriter msg(MSG_COHABIT_POSTS);
+    msg.i32(count).u8(0);
+    for (int32_t i = 0; i < count; ++i) {
+        msg.i32(first + i).str("poster").u8(static_cast<uint8_t>(i % 2)).str("room").str("come");
+    }
+    return msg.Get();
+}
+
+inline CMsg StarList(int32_t first, int32_t count) {
+    MsgWriter msg(MSG_STAR_LIST);
+    msg.i32(0).i32(count);
+    for (int32_t i = 0; i < count; ++i) {
+        msg.i32(first + i).str("star" + std::to_string(first + i));
+        for (int k = 0; k < 6; ++k) {
+            msg.i32(0);  // singing, acting, dance and the three growths
+        }
+        msg.i32(i % 2).i32(1).i32(0).i32(0);  // gender, level, experience, state
+    }
+    return msg.Get();
+}

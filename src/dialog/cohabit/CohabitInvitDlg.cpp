@@ -114,15 +114,27 @@ std::string CCohabitInvitDlg::LevelText(uint16_t level) {
 void CCohabitInvitDlg::OnHallUserPage(const InviteUserPart& page) {
     if (m_listEnded != 0) {
         m_candidates.clear();
+        m_candidateAt.clear();
         m_listEnded = 0;
     }
     for (const InviteUser& user : page.users) {
         if (user.location != INVIT_IN_HALL) {
             continue;  // players in a room are never offered
         }
+        if (m_candidates.size() >= CANDIDATE_LIMIT) {
+            if (!m_candidateLimitLogged) {
+                MRV_LOG_WARNING(
+                    "the hall's pages hold %zu players, far beyond any hall; the rest of the "
+                    "list is not offered",
+                    m_candidates.size());
+                m_candidateLimitLogged = true;
+            }
+            break;
+        }
         InviteUser& kept = m_candidates.emplace_back(user);
         kept.nickname    = GbkTruncate(user.nickname, NAME_BYTES);
         kept.isFriend    = false;
+        m_candidateAt.emplace(SameNicknameKey(kept.nickname), m_candidates.size() - 1);
     }
     if (page.more) {
         return;
@@ -137,23 +149,16 @@ void CCohabitInvitDlg::OnHallUserPage(const InviteUserPart& page) {
 
 void CCohabitInvitDlg::OnFriendList(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        for (InviteUser& user : m_candidates) {
-            if (SameNickname(user.nickname, name)) {
-                user.isFriend = true;
-                break;
-            }
+        if (const auto it = m_candidateAt.find(SameNicknameKey(name)); it != m_candidateAt.end()) {
+            m_candidates[it->second].isFriend = true;
         }
     }
     FillCandidateLists();
 }
 
 const InviteUser* CCohabitInvitDlg::FindCandidate(const std::string& name) const {
-    for (const InviteUser& user : m_candidates) {
-        if (SameNickname(user.nickname, name)) {
-            return &user;
-        }
-    }
-    return nullptr;
+    const auto it = m_candidateAt.find(SameNicknameKey(name));
+    return it != m_candidateAt.end() ? &m_candidates[it->second] : nullptr;
 }
 
 void CCohabitInvitDlg::FillCandidateLists() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dialog/DialogBase.h"
@@ -29,6 +30,9 @@ public:
     static constexpr const char* PIC_FEMALE  = "CohabitDlg\\CohabitInvitDlg\\InviteDlg28.an";
     static constexpr uint32_t    STAR_COLOUR = 0xFFFF7600;  // levels above 195
     static constexpr size_t      NAME_BYTES  = 16;
+    // A hall holds a few hundred players; this is far beyond any and bounds what endless pages
+    // can make the lists hold.
+    static constexpr size_t CANDIDATE_LIMIT = 10000;
 
     enum Tab : int32_t { TAB_ALL, TAB_FRIEND, TAB_FAMILY, TAB_LOVER, TAB_COUNT };
     static constexpr const char* TABS[TAB_COUNT]  = {"allpeople", "friend", "family", "lover"};
@@ -69,7 +73,9 @@ private:
     std::string                 m_chosen;
     int32_t                     m_houseType = 1;
     std::vector<InviteUser>     m_candidates;
+    std::unordered_map<std::string, size_t> m_candidateAt;  // by nickname key: the first of it
     uint8_t                     m_listEnded = 0;  // the last page came: the next page starts anew
+    bool                        m_candidateLimitLogged = false;
     TexFrame                    m_male;
     TexFrame                    m_female;
     std::weak_ptr<CDialogBase*> m_ownBox;  // the last box this dialog opened

@@ -439,7 +439,18 @@ void CHouseCabinetDlg::OnItemListAck(CMsg& msg) {
         m_shownList.clear();
         std::fill_n(local->worn, 21, NO_ITEM);
     }
+    std::vector<CMyItem> wornShown;
     for (const CMyItem& item : page) {
+        if (m_fullList.size() + m_giftList.size() >= ITEM_LIMIT) {
+            if (!m_itemLimitLogged) {
+                MRV_LOG_WARNING(
+                    "the wardrobe holds %zu items, far beyond any wardrobe; the rest of the list "
+                    "is not kept",
+                    m_fullList.size() + m_giftList.size());
+                m_itemLimitLogged = true;
+            }
+            break;
+        }
         if (item.slotNo == IN_GIFT_BOX) {
             m_giftList.push_back(item);
             continue;
@@ -450,9 +461,8 @@ void CHouseCabinetDlg::OnItemListAck(CMsg& msg) {
         m_fullList.push_back(item);
         const int32_t group = PartGroupOfCode(item.code);
         if (PassesFilter(m_filter, group)) {
-            // worn items stand first, the latest worn before the earlier
             if (item.markB != 0) {
-                m_shownList.insert(m_shownList.begin(), item);
+                wornShown.push_back(item);
             } else {
                 m_shownList.push_back(item);
             }
@@ -464,6 +474,8 @@ void CHouseCabinetDlg::OnItemListAck(CMsg& msg) {
             }
         }
     }
+    // Worn items stand first, the latest worn before the earlier: one move of the list a page.
+    m_shownList.insert(m_shownList.begin(), wornShown.rbegin(), wornShown.rend());
     m_listWhole = more != 1;
     if (more == 1) {
         return;  // the owned-item list asks for the next page

@@ -38,6 +38,9 @@ public:
     static constexpr uint32_t    SPACE_KIND   = 200;  // 7008's kind of the wardrobe space
     static constexpr int32_t     SOUND_USE    = 232;
     static constexpr float       RENEW_FACTOR = 8.8f;  // renewals cost 88 % of the list price
+    // A wardrobe holds a few hundred clothes; this is far beyond any and bounds what endless
+    // item pages can make it keep, sort and page through.
+    static constexpr size_t ITEM_LIMIT = 10000;
 
     // A split asked for: the wardrobe closes with the item chosen, its owner opens the depart
     // dialog and then a fresh wardrobe.
@@ -211,4 +214,5 @@ private:
     int32_t              m_selectedCode    = NO_ITEM;
     std::vector<CMyItem> m_shownList;
     bool                 m_listWhole = false;  // the last page read said nothing follows
+    bool                 m_itemLimitLogged = false;
 };

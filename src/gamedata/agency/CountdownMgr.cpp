@@ -100,9 +100,30 @@ void CCountdownMgr::SyncGroup(int32_t group) {
     g->lastSync = now;
 }
 
+// Every tick and sync walks a group's timers: past the limit a new key gets none, while the
+// group's default timer and the keys it holds keep counting.
+uint32_t* CCountdownMgr::TimerSlot(Group& g, const CCountdownKey& key) {
+    const auto held = g.timers.find(key);
+    if (held != g.timers.end()) {
+        return &held->second;
+    }
+    if (g.timers.size() >= TIMERS_PER_GROUP && key != CCountdownKey(0)) {
+        if (!m_limitLogged) {
+            MRV_LOG_WARNING(
+                "a countdown group holds %zu timers, far beyond any agency; new ones are refused",
+                g.timers.size());
+            m_limitLogged = true;
+        }
+        return nullptr;
+    }
+    return &g.timers.emplace(key, 0).first->second;
+}
+
 void CCountdownMgr::SetTimer(int32_t group, const CCountdownKey& key, int32_t seconds) {
-    if (Group* const g = FindOpen(group, "SetTimer")) {
-        g->timers[key] = SecondsToMs(seconds);
+    Group* const    g    = FindOpen(group, "SetTimer");
+    uint32_t* const slot = g != nullptr ? TimerSlot(*g, key) : nullptr;
+    if (slot != nullptr) {
+        *slot = SecondsToMs(seconds);
     }
 }
 
@@ -114,10 +135,11 @@ void CCountdownMgr::SyncAndSetDefaultTimer(int32_t group, int32_t seconds) {
 }
 
 void CCountdownMgr::ReduceTimer(int32_t group, int32_t seconds, const CCountdownKey& key) {
-    if (Group* const g = FindOpen(group, "ReduceTimer")) {
-        uint32_t&      stored = g->timers[key];
-        const uint32_t cut    = SecondsToMs(seconds);
-        stored                = stored > cut ? stored - cut : 0;
+    Group* const    g      = FindOpen(group, "ReduceTimer");
+    uint32_t* const stored = g != nullptr ? TimerSlot(*g, key) : nullptr;
+    if (stored != nullptr) {
+        const uint32_t cut = SecondsToMs(seconds);
+        *stored            = *stored > cut ? *stored - cut : 0;
     }
 }
 

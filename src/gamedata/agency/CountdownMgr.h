@@ -35,6 +35,9 @@ inline CCountdownMgr* g_pCountdownMgr = nullptr;
 class CCountdownMgr {
 public:
     enum class Removal { Always, KeepWhileBusy };
+    // An agency runs a few dozen studies and productions at once; this is far beyond any and
+    // bounds the timers every frame's tick walks.
+    static constexpr size_t TIMERS_PER_GROUP = 1000;
 
     explicit CCountdownMgr(std::function<uint32_t()> clock);  // local time in milliseconds
     ~CCountdownMgr();
@@ -48,7 +51,8 @@ public:
 
     // Every other call on a group that is not open does nothing and answers 0.
     void SyncGroup(int32_t group);  // brings the remaining times up to now
-    // Counted from the group's last sync: callers sync first. An equal key keeps its timer.
+    // Counted from the group's last sync: callers sync first. An equal key keeps its timer; a
+    // new key past TIMERS_PER_GROUP gets none (logged once).
     void SetTimer(int32_t group, const CCountdownKey& key, int32_t seconds);
     void SyncAndSetDefaultTimer(int32_t group, int32_t seconds);
     // Takes seconds off the stored time, not below 0; an absent timer is created at 0.
@@ -72,12 +76,14 @@ private:
     };
 
     Group*       FindOpen(int32_t group, const char* call);
+    uint32_t*    TimerSlot(Group& g, const CCountdownKey& key);  // null past the limit
     const Group* FindOpen(int32_t group, const char* call) const;
 
     std::function<uint32_t()>                 m_clock;
     std::map<int32_t, std::unique_ptr<Group>> m_groups;
     std::vector<Expired>                      m_expired;  // kept between ticks for its capacity
-    bool                                      m_ticking = false;
+    bool                                      m_ticking     = false;
+    bool                                      m_limitLogged = false;
 };
 
 // "hh:mm:ss" below 100 hours, else the hours in full: 360000 gives "100:00:00".

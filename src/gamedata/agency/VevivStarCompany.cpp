@@ -41,21 +41,34 @@ void CVevivStarCompany::SetCurrentCompany(std::unique_ptr<CStarCompanyInfo> comp
 }
 
 void CVevivStarCompany::AddVisitedCompany(const CStarCompanyInfo& company) {
-    const bool held = std::any_of(m_visited.begin(), m_visited.end(),
-                                  [&](const auto& c) { return c.owner == company.owner; });
-    if (!held) {
-        m_visited.push_back(company);
+    if (m_visited.contains(company.owner)) {
+        return;
     }
+    if (m_visited.size() >= VISITED_LIMIT) {
+        if (!m_visitedLimitLogged) {
+            MRV_LOG_WARNING(
+                "%zu visited companies, far beyond any friend list; new ones are refused until "
+                "the friend list comes again",
+                m_visited.size());
+            m_visitedLimitLogged = true;
+        }
+        return;
+    }
+    m_visited.emplace(company.owner, company);
+}
+
+void CVevivStarCompany::ClearVisitedCompanies() {
+    m_visited.clear();
+    m_visitedLimitLogged = false;
 }
 
 bool CVevivStarCompany::FindVisitedCompany(const std::string& owner, CStarCompanyInfo& out) const {
-    for (const CStarCompanyInfo& company : m_visited) {
-        if (company.owner == owner) {
-            out = company;
-            return true;
-        }
+    const auto it = m_visited.find(owner);
+    if (it == m_visited.end()) {
+        return false;
     }
-    return false;
+    out = it->second;
+    return true;
 }
 
 void CVevivStarCompany::AddTechProgress(const std::string& text, int32_t nextIndex,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "VevivStarTables.h"
@@ -45,11 +46,16 @@ public:
     CVevivStarCompany(const CVevivStarCompany&)            = delete;
     CVevivStarCompany& operator=(const CVevivStarCompany&) = delete;
 
+    // The friend bar pages seven friends at a time and a friend list clears the visited; this
+    // is far beyond any friend list and bounds what unasked company lists can add.
+    static constexpr size_t VISITED_LIMIT = 1000;
+
     CStarCompanyInfo* CurrentCompany() const { return m_current.get(); }
     void              SetCurrentCompany(std::unique_ptr<CStarCompanyInfo> company);
-    void              AddVisitedCompany(const CStarCompanyInfo& company);  // first per owner
+    // The first per owner; a new owner past VISITED_LIMIT is refused (logged once).
+    void              AddVisitedCompany(const CStarCompanyInfo& company);
     bool              FindVisitedCompany(const std::string& owner, CStarCompanyInfo& out) const;
-    void              ClearVisitedCompanies() { m_visited.clear(); }
+    void              ClearVisitedCompanies();
     size_t            GetVisitedCount() const { return m_visited.size(); }
 
     // One group's progress: the last researched technology's text (empty: none), the global
@@ -81,7 +87,8 @@ private:
         std::string nextText;
     };
 
-    std::unique_ptr<CStarCompanyInfo> m_current;
-    std::vector<CStarCompanyInfo>     m_visited;
-    std::vector<TechProgress>         m_tech;
+    std::unique_ptr<CStarCompanyInfo>                 m_current;
+    std::unordered_map<std::string, CStarCompanyInfo> m_visited;  // by owner nickname
+    std::vector<TechProgress>                         m_tech;
+    bool                                              m_visitedLimitLogged = false;
 };

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CMsg;
@@ -71,6 +72,9 @@ public:
     static constexpr int32_t DEFAULT_PARTS = 4;  // head, coat, pants, shoes
     static constexpr int32_t RANK_MONEY    = 1;
     static constexpr int32_t RANK_LEVEL    = 2;
+    // An agency signs a handful of stars; this is far beyond any real one and bounds what a
+    // server's star lists can make the client hold and check every frame.
+    static constexpr size_t STAR_LIMIT = 1000;
     // The record card's model offset x, y, z and scale until "avtDemo.txt" says otherwise.
     static constexpr std::array<float, 4> DEFAULT_AVATAR_VIEW = {0.0f, 5.0f, 50.0f, 3.0f};
 
@@ -80,6 +84,7 @@ public:
     CVevivStarData& operator=(const CVevivStarData&) = delete;
 
     // --- stars (owner = a player's nickname; absent owners and stars give null, 0 or -1) ---
+    // A star of a new name is refused (logged once) while its agency holds STAR_LIMIT stars.
     void            AddStar(const std::string& owner, std::unique_ptr<CVevivStarInfo> star);
     void            RemoveStarByName(const std::string& owner, const std::string& name);
     void            RemoveStarById(const std::string& owner, int32_t id);
@@ -135,9 +140,10 @@ public:
     bool    GetCustomerName(int32_t number, std::string& out) const;
 
     // --- friends and paging ---
-    void                                   ClearFriendList() { m_friends.clear(); }
-    void                                   AddFriend(const CPlayerInfo* player);  // no duplicates
-    const std::vector<const CPlayerInfo*>& GetFriendList() const { return m_friends; }
+    void                                   ClearFriendList();
+    // Kept by nickname, never by record: the player data forgets strangers as it must.
+    void                            AddFriend(const CPlayerInfo* player);  // no duplicates
+    const std::vector<std::string>& GetFriendList() const { return m_friends; }
     int32_t GetFriendCount() const { return static_cast<int32_t>(m_friends.size()); }
     void    SetFriendPage(int32_t page) { m_friendPage = page; }
     int32_t GetFriendPage() const { return m_friendPage; }
@@ -190,6 +196,7 @@ private:
     CVevivStarInfo* SelectedStar() const { return OwnStarAt(m_selectedStar); }
     void            EraseStar(Agency& agency, const std::string& name);
     void            Restate(Agency& agency, CVevivStarInfo& star, int32_t state);
+    bool            CanLevelUp(const CVevivStarInfo& star) const;
     std::map<int32_t, CStarRankEntry>&       RankPage(int32_t kind);
     const std::map<int32_t, CStarRankEntry>* RankPage(int32_t kind) const;
 
@@ -203,7 +210,8 @@ private:
     int32_t                                           m_levelRankTotal = 0;
     std::map<std::string, std::unique_ptr<Agency>>    m_agencies;
     std::map<int32_t, std::string>                    m_starOwners;  // star id -> owner
-    std::vector<const CPlayerInfo*>                   m_friends;
+    std::vector<std::string>                          m_friends;     // nicknames
+    std::unordered_set<std::string>                   m_friendSet;   // their keys: each once
     std::array<float, 4>                              m_avatarView   = DEFAULT_AVATAR_VIEW;
     int32_t                                           m_lastItemCode = 0;
     int32_t                                           m_lastItemKind = 0;
@@ -214,4 +222,5 @@ private:
     int32_t                                           m_shopForStars = 0;
     std::map<int32_t, std::string>                    m_customerNames;
     std::string                                       m_ownOwner;  // the nickname 63004 came for
+    bool                                              m_starLimitLogged = false;
 };

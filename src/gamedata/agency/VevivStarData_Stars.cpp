@@ -2,6 +2,7 @@
 // levels and the name colour. A star is filed once under its name, id and state, and once in the
 // id index; a cursor on a star that is removed or changes state is cleared, never left dangling.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <iterator>
 
 #include "VevivStarData_local.h"
+#include "platform/LogMgr.h"
 
 namespace {
 
@@ -83,6 +85,16 @@ void CVevivStarData::Restate(Agency& agency, CVevivStarInfo& star, int32_t state
 
 void CVevivStarData::AddStar(const std::string& owner, std::unique_ptr<CVevivStarInfo> star) {
     if (star == nullptr) {
+        return;
+    }
+    if (const Agency* const full = FindAgency(owner);
+        full != nullptr && full->stars.size() >= STAR_LIMIT && !full->stars.contains(star->name)) {
+        if (!m_starLimitLogged) {
+            MRV_LOG_WARNING(
+                "the agency of %s holds %zu stars, far beyond any agency; new stars are refused",
+                owner.c_str(), full->stars.size());
+            m_starLimitLogged = true;
+        }
         return;
     }
     // Ids are unique over all agencies: a held star of this id goes first, whatever its name.
@@ -266,20 +278,22 @@ void CVevivStarData::SetStarState(const std::string& owner, const std::string& n
 
 bool CVevivStarData::CanStarLevelUp(int32_t index) const {
     const CVevivStarInfo* const star = OwnStarAt(index);
-    if (star == nullptr || star->level >= CVevivStarInfo::LEVEL_CAP) {
-        return false;
-    }
-    const auto next = m_starLevels.find(star->level + 1);
-    return next != m_starLevels.end() && star->exp >= static_cast<uint32_t>(next->second);
+    return star != nullptr && CanLevelUp(*star);
 }
 
-bool CVevivStarData::AnyStarCanLevelUp() const {
-    for (int32_t i = 0; i < GetStarCount(m_ownOwner); ++i) {
-        if (CanStarLevelUp(i)) {
-            return true;
-        }
+bool CVevivStarData::CanLevelUp(const CVevivStarInfo& star) const {
+    if (star.level >= CVevivStarInfo::LEVEL_CAP) {
+        return false;
     }
-    return false;
+    const auto next = m_starLevels.find(star.level + 1);
+    return next != m_starLevels.end() && star.exp >= static_cast<uint32_t>(next->second);
+}
+
+// Asked every frame: one walk of the own stars, never a lookup by position per star.
+bool CVevivStarData::AnyStarCanLevelUp() const {
+    const Agency* const own = OwnAgency();
+    return own != nullptr && std::any_of(own->stars.begin(), own->stars.end(),
+                                         [this](const auto& s) { return CanLevelUp(*s.second); });
 }
 
 bool CVevivStarData::GetStarExpProgress(int32_t index, uint32_t& exp, uint32_t& needed) const {
@@ -320,4 +334,5 @@ void CVevivStarData::ClearAgencies() {
     m_agencies.clear();
     m_starOwners.clear();
     m_ownOwner.clear();
+    m_starLimitLogged = false;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "VevivStarData_local.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 
 void CVevivStarData::SetStarLevelExp(int32_t level, int32_t exp) {
     m_starLevels[level] = exp;
@@ -47,10 +48,18 @@ bool CVevivStarData::GetCustomerName(int32_t number, std::string& out) const {
     return true;
 }
 
+void CVevivStarData::ClearFriendList() {
+    m_friends.clear();
+    m_friendSet.clear();
+}
+
 void CVevivStarData::AddFriend(const CPlayerInfo* player) {
-    if (player != nullptr &&
-        std::find(m_friends.begin(), m_friends.end(), player) == m_friends.end()) {
-        m_friends.push_back(player);
+    if (player == nullptr) {
+        return;
+    }
+    const std::string_view name = TextOf(player->nickname);
+    if (m_friendSet.insert(SameNicknameKey(name)).second) {
+        m_friends.emplace_back(name);
     }
 }
 

@@ -30,19 +30,35 @@ PostRecord* CPostCache::Find(const PostRecord& post) {
 }
 
 void CPostCache::Add(const PostRecord& post) {
-    if (Find(post) == nullptr) {
-        posts.push_back(post);
+    lastFound = nullptr;  // the posts may move
+    if (!m_ids.insert(post.postId).second) {
+        return;
     }
-    lastFound = nullptr;  // the vector may have moved
+    if (posts.size() >= POST_CACHE_LIMIT) {
+        if (!m_limitLogged) {
+            MRV_LOG_WARNING(
+                "the roommate board holds %zu posts, far beyond any board; the oldest make room "
+                "for the newest",
+                posts.size());
+            m_limitLogged = true;
+        }
+        m_ids.erase(posts.front().postId);
+        posts.pop_front();
+    }
+    posts.push_back(post);
 }
 
 void CPostCache::Remove(const PostRecord& post) {
-    std::erase_if(posts, [&](const PostRecord& p) { return p.postId == post.postId; });
+    if (m_ids.erase(post.postId) != 0) {
+        std::erase_if(posts, [&](const PostRecord& p) { return p.postId == post.postId; });
+    }
     lastFound = nullptr;
 }
 
 void CPostCache::Clear() {
     posts.clear();
+    m_ids.clear();
+    m_limitLogged  = false;
     lastFound      = nullptr;
     hasOwnPost     = 0;
     ownPost.postId = -1;

@@ -79,6 +79,10 @@ bool SameNickname(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string SameNicknameKey(std::string_view nickname) {
+    return NicknameKey(nickname);
+}
+
 CPlayerInfoMgr::CPlayerInfoMgr() {
     g_pPlayerInfoMgr = this;
     m_createdAt      = ClockNowMs();

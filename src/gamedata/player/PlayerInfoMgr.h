@@ -359,3 +359,5 @@ inline CPlayerInfo* LocalPlayerRecord() {
 // Nicknames compare with ASCII letters folded; the bytes of a double-byte character compare as
 // they are.
 bool SameNickname(std::string_view a, std::string_view b);
+// Two nicknames have one key exactly when SameNickname holds: for indexes by nickname.
+std::string SameNicknameKey(std::string_view nickname);

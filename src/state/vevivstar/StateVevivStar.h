@@ -274,7 +274,7 @@ private:
     float   m_customerSpeed = 1.0f;
 
     // The friend bar dresses copies: the shared known-player records stay as they are.
-    std::vector<const CPlayerInfo*>                        m_friendsShown;
+    std::vector<std::string>                               m_friendsShown;  // nicknames
     std::array<std::unique_ptr<CPlayerInfo>, FRIEND_SLOTS> m_friendRecords;
     int32_t                                                m_friendPage  = 0;
     int32_t                                                m_pageCount   = 0;

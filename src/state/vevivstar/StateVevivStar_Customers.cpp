@@ -189,14 +189,7 @@ bool AnyStarOnTheStreet(const std::string& owner) {
     if (g_pVevivStarData == nullptr) {
         return false;
     }
-    const int32_t count = g_pVevivStarData->GetStarCount(owner);
-    for (int32_t i = 0; i < count; ++i) {
-        const CVevivStarInfo* const star = g_pVevivStarData->GetStarAt(owner, i);
-        if (star != nullptr && star->state == 3) {
-            return true;
-        }
-    }
-    return false;
+    return g_pVevivStarData->GetStarCountInState(owner, 3) > 0;
 }
 
 }  // namespace

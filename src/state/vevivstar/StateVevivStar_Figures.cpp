@@ -427,11 +427,12 @@ void CStateVevivStar::RebuildFriendBar() {
         if (i >= range[1] || i < 0 || i >= static_cast<int32_t>(m_friendsShown.size())) {
             continue;
         }
-        const CPlayerInfo* const known = m_friendsShown[static_cast<size_t>(i)];
-        CStarCompanyInfo         company;
-        if (known == nullptr || !g_pVevivStarCompany->FindVisitedCompany(
-                                    std::string(TextOf(known->nickname)), company)) {
-            continue;
+        const std::string&       name = m_friendsShown[static_cast<size_t>(i)];
+        const CPlayerInfo* const known =
+            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
+        CStarCompanyInfo company;
+        if (known == nullptr || !g_pVevivStarCompany->FindVisitedCompany(name, company)) {
+            continue;  // a friend the player data has forgotten since has no figure
         }
         // The shared record stays as other screens know it; the bar dresses its own copy.
         auto copy = std::make_unique<CPlayerInfo>(*known);

@@ -326,7 +326,7 @@ void CStateVevivStar::ShowFriendPage() {
     int32_t n = end - first;
     msg.WriteData(&n, sizeof n);
     for (int32_t i = first; i < end; ++i) {
-        msg << std::string(TextOf(m_friendsShown[static_cast<size_t>(i)]->nickname));
+        msg << m_friendsShown[static_cast<size_t>(i)];
     }
     agency::Send(msg, 0);
 }

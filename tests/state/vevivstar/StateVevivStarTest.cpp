@@ -569,6 +569,27 @@ TEST_F(Agency, TheFriendBarDressesACopyOfTheKnownRecord) {
     EXPECT_FALSE(Shown("Win_VevivStarBtnLst1"));
 }
 
+TEST_F(Agency, AFriendThePlayerDataForgetsLeavesTheBarWithoutItsRecordUntilKnownAgain) {
+    EnterOwn(5);
+    Friends(1);
+    // Strangers heard of since push the friend, a stranger too, out of the player data.
+    for (size_t i = 0; i < CPlayerInfoMgr::KNOWN_PLAYER_LIMIT; ++i) {
+        KnownPlayer("u" + std::to_string(i));
+    }
+    ASSERT_EQ(m_players.FindPlayer("f0"), nullptr);
+    FriendCompanies();
+    EXPECT_EQ(m_state->GetFriendRecord(0), nullptr) << "no figure of a forgotten record";
+
+    CPlayerInfo again;
+    SetText(again.nickname, "F0");
+    again.level = 77;
+    m_players.AddPlayer(again, false, true);
+    FriendCompanies();
+    const CPlayerInfo* const dressed = m_state->GetFriendRecord(0);
+    ASSERT_NE(dressed, nullptr);
+    EXPECT_EQ(dressed->level, 77) << "the record the player data knows now";
+}
+
 TEST_F(Agency, StreetStarsStandInNameOrderAtFourPlacesWearingTheirCoats) {
     OwnStars({{1, "e", 1, 3}, {2, "a", 0, 3}, {3, "d", 1, 3}, {4, "b", 0, 3}, {5, "c", 1, 3}});
     m_star.SetStarItem("a", 1, 5501, 1, 3);  // a worn coat shows
