@@ -256,13 +256,13 @@ constexpr size_t SERVER_BACKLOG_BYTES = 4u << 20;
 template <class MakeList, class Check>
 void FamilyFloodFrames(benchmark::State& state, int32_t lists, bool askVisitors,
                        MakeList makeList, Check check) {
+    CFamilyMgr family;  // both outlive the connection that reaches them
+    int32_t    arrived = 0;
     FloodSetup setup;
     if (!setup.Ready()) {
         state.SkipWithError("no loopback connection");
         return;
     }
-    CFamilyMgr family;
-    int32_t    arrived = 0;
     setup.client->AddHandler([&arrived](CMsg& msg) {
         arrived += msg.GetID() == MSG_FAMILY_SEARCH_RESULT ||
                            msg.GetID() == MSG_FAMILY_ROOM_PLAYERS

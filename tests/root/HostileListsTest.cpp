@@ -221,10 +221,9 @@ protected:
     // the client's asks are counted as it sends them (the frames read and drop them on the
     // server's side), so the last one is never waited for.
     void AnswerEveryPage(int32_t perPage, int32_t mostPages) {
-        size_t    asks = 0;
         GameLinks links;
-        links.send = [this, &asks](const CMsg& msg, int flag) {
-            asks += msg.GetID() == MSG_ITEM_LIST_NEXT ? 1 : 0;
+        links.send = [this](const CMsg& msg, int flag) {
+            m_asks += msg.GetID() == MSG_ITEM_LIST_NEXT ? 1 : 0;
             m_instance->GetNetHandler()->Send(msg, flag);
         };
         SetGameLinks(std::move(links));
@@ -232,10 +231,10 @@ protected:
         ASSERT_TRUE(m_peer->Send(OwnedItemPage(next, perPage, 1, 1)));
         for (m_pages = 1; m_pages <= mostPages; ++m_pages) {
             next += perPage;
-            const size_t asked = asks;
+            const size_t asked = m_asks;
             m_endSeen          = false;
             RunFrames();  // the page, then the end marker: any ask for the next was sent
-            if (asks == asked) {
+            if (m_asks == asked) {
                 return;
             }
             ASSERT_TRUE(m_peer->Send(OwnedItemPage(next, perPage, 0, 1)));
@@ -245,6 +244,7 @@ protected:
     CMyItemList m_items;
     CFamilyMgr  m_family;
     int32_t     m_pages = 0;
+    size_t      m_asks  = 0;
 };
 
 TEST_P(HostileOwnedLists, TheAskingStopsTheListsStayBoundedAndFramesGoOn) {
