@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@
 #include "gamedata/GameLinks.h"
 #include "gamedata/agency/VevivStarData.h"
 #include "gamedata/house/PostCache.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/item/MyItemList.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/social/MailCache.h"
 #include "net/NetHandler.h"
@@ -269,5 +272,190 @@ void BM_StarListsFrames(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_StarListsFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- owned items and family lists ---------------------------------------------------------------
+// A server that answers every next-page request with 4,000 new owned items and more to follow;
+// 2,000 family search results of 2,500 families nobody asked for; one clubhouse ask answered
+// with 200 parts of 3,900 visitors. Same goal: no frame over 50 ms, and the lists within their
+// limits.
+
+struct FramesSeen {
+    double worstMs     = 0;
+    double worstWallMs = 0;
+    size_t frames      = 0;
+
+    template <class Frame>
+    void Take(Frame frame) {
+        const auto   start    = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
+        frame();
+        worstMs = std::max(worstMs, ThreadCpuMs() - cpuStart);
+        worstWallMs =
+            std::max(worstWallMs, std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count());
+        ++frames;
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["worst_frame_ms"]      = worstMs;
+        state.counters["worst_frame_wall_ms"] = worstWallMs;
+        state.counters["frames"] =
+            benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+        state.counters["goal_frame_ms"] = 50;
+    }
+};
+
+// The pages the serving thread has answered, shared with it before the connection exists.
+struct PagesServed {
+    std::atomic<int32_t> pages{0};
+};
+
+struct OwnedItemFlood : CBenchLoopback {
+    explicit OwnedItemFlood(PagesServed& served)
+        : CBenchLoopback([&served](CNetPeer& peer, CMsg& msg) {
+              if (msg.GetID() == MSG_ITEM_LIST_NEXT) {
+                  const int32_t page = ++served.pages;
+                  peer.Send(OwnedItemPage(page * 4000, 4000, 0, 1));
+              }
+          }) {
+        if (!Ready()) {
+            return;
+        }
+        GameLinks links;
+        links.send = [this](const CMsg& msg, int flag) { client->Send(msg, flag); };
+        SetGameLinks(std::move(links));
+        client->AddHandler([this](CMsg& msg) {
+            router.DispatchMessage(msg);
+            ++pages;
+        });
+    }
+    ~OwnedItemFlood() {
+        SetGameLinks({});
+        Stop();
+    }
+
+    CStateMgr   router;
+    CMyItemList items;
+    int32_t     pages = 0;
+};
+
+void BM_OwnedItemPagesFrames(benchmark::State& state) {
+    PagesServed    served;
+    OwnedItemFlood setup(served);
+    if (!setup.Ready()) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    FramesSeen seen;
+    for (auto _ : state) {
+        state.PauseTiming();
+        served.pages = 0;
+        setup.pages  = 0;
+        if (!setup.peer->Send(OwnedItemPage(0, 4000, 1, 1))) {
+            state.SkipWithError("the server could not send a page");
+            return;
+        }
+        state.ResumeTiming();
+        // Frames until no page has come for half a second: the client has stopped asking.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto       quietSince = std::chrono::steady_clock::now();
+        int32_t    pagesSeen  = -1;
+        while (std::chrono::steady_clock::now() < deadline &&
+               std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(500)) {
+            seen.Take([&] { setup.client->Pump(); });
+            if (setup.pages != pagesSeen) {
+                pagesSeen  = setup.pages;
+                quietSince = std::chrono::steady_clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (setup.pages > CMyItemList::OWNED_ITEM_PAGE_LIMIT ||
+            setup.items.items.size() != CMyItemList::OWNED_ITEM_LIMIT) {
+            state.SkipWithError("the client kept asking or did not keep what came");
+            return;
+        }
+    }
+    seen.Report(state);
+}
+BENCHMARK(BM_OwnedItemPagesFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Family lists the server streams, pumped frame by frame through the router into the family
+// data; the server keeps this much unsent at most, as the connection caps what waits.
+constexpr size_t SERVER_BACKLOG_BYTES = 4u << 20;
+template <class MakeList, class Check>
+void FamilyFloodFrames(benchmark::State& state, int32_t lists, bool askVisitors,
+                       MakeList makeList, Check check) {
+    CFamilyMgr family;  // both outlive the connection that reaches them
+    int32_t    arrived = 0;
+    FloodSetup setup;
+    if (!setup.Ready()) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    setup.client->AddHandler([&arrived](CMsg& msg) {
+        arrived += msg.GetID() == MSG_FAMILY_SEARCH_RESULT ||
+                           msg.GetID() == MSG_FAMILY_ROOM_PLAYERS
+                       ? 1
+                       : 0;
+    });
+    FramesSeen seen;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup.players.Clear();
+        family.Forget(FamilyList::Search);
+        family.Forget(FamilyList::RoomPlayers);
+        if (askVisitors) {
+            family.Ask(FamilyList::RoomPlayers);
+        }
+        arrived = 0;
+        state.ResumeTiming();
+        // The server sends as fast as the connection takes it, the client pumps a frame between.
+        int32_t    sent     = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (arrived < lists && std::chrono::steady_clock::now() < deadline) {
+            while (sent < lists && setup.peer->GetPendingSendBytes() < SERVER_BACKLOG_BYTES) {
+                if (!setup.peer->Send(makeList(sent, sent + 1 < lists))) {
+                    state.SkipWithError("the server could not send a list");
+                    return;
+                }
+                ++sent;
+            }
+            seen.Take([&] { setup.client->Pump(); });
+        }
+        if (arrived != lists) {
+            state.SkipWithError("not every list arrived");
+            return;
+        }
+        if (const char* const why = check(family)) {
+            state.SkipWithError(why);
+            return;
+        }
+    }
+    seen.Report(state);
+}
+
+void BM_UnaskedFamilySearchFrames(benchmark::State& state) {
+    FamilyFloodFrames(
+        state, 2000, false,
+        [](int32_t list, bool) { return FamilySearchResults(list * 2500, 2500, 0); },
+        [](CFamilyMgr& family) -> const char* {
+            return family.m_searchResults.empty() ? nullptr : "unasked results were kept";
+        });
+}
+BENCHMARK(BM_UnaskedFamilySearchFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ClubhouseVisitorPartsFrames(benchmark::State& state) {
+    FamilyFloodFrames(
+        state, 200, true,
+        [](int32_t list, bool more) {
+            return FamilyVisitors(list * 3900, 3900, more ? 1 : 0);
+        },
+        [](CFamilyMgr& family) -> const char* {
+            return family.m_roomPlayers.size() == CFamilyMgr::LIST_LIMIT
+                       ? nullptr
+                       : "the visitors are not the first ones up to the limit";
+        });
+}
+BENCHMARK(BM_ClubhouseVisitorPartsFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

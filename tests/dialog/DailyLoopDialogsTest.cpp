@@ -429,6 +429,28 @@ TEST_F(Activity, EarlyRepliesRunOneAFrameInOrder) {
     EXPECT_EQ(dialog.GetHeldCount(), 0u);
 }
 
+// A server that floods the dialog with replies while it builds: the line holds a bounded few,
+// the first ones that came, and they still run one a frame.
+TEST_F(Activity, AFloodOfEarlyRepliesKeepsTheFirstFewAndTheyStillRun) {
+    Load(2);
+    CActDlg dialog;
+    CMsg    first = IntsMsg(MSG_ACT_PROGRESS, {0, 3004005});
+    dialog.OnMsg(&first);
+    CMsg flood = IntsMsg(MSG_ACT_PROGRESS, {0, 9});
+    for (int32_t n = 0; n < 100000; ++n) {
+        dialog.OnMsg(&flood);
+    }
+    EXPECT_EQ(dialog.GetHeldCount(), CActDlg::HELD_REPLIES);
+    dialog.Run();  // Create
+    dialog.Run();
+    EXPECT_EQ(Text("Labelziyou"), "完成: 3盘") << "the first reply is kept and runs first";
+    for (size_t frame = 0; frame < CActDlg::HELD_REPLIES && dialog.GetHeldCount() > 0; ++frame) {
+        dialog.Run();
+    }
+    EXPECT_EQ(dialog.GetHeldCount(), 0u);
+    EXPECT_EQ(Text("degreedata3"), "完成: 9盘");
+}
+
 class ActivityScript : public Activity {
 protected:
     ActivityScript() { m_instance.SetNetHandler(CreateWirelink()); }

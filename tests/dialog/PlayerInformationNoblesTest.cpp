@@ -18,6 +18,7 @@
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/rights/RightsGameScreen.h"
 #include "gamedata/activity/RightsGame.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "net/InstanceMgr.h"
@@ -430,6 +431,16 @@ TEST_F(PlayerInformationNoblesTest, LogsAndNewsPrintTheirNamesInPlace) {
     EXPECT_EQ(ListText("FriendInteractive"), "");
     Deliver(MsgWriter(MSG_NOBLES_FRIEND_EVENT).i32(0).i32(1).str("Pal").str("Boss"));
     EXPECT_EQ(ListText("FriendInteractive"), Gbk("【迷惑】你的好友Pal被Boss迷惑成为他的侍从。"));
+
+    // Pushed without end, the panes keep the newest lines up to the limit.
+    for (int32_t n = 0; n < 3 * CRightsGameScreen::LINE_LIMIT; ++n) {
+        Deliver(MsgWriter(MSG_NOBLES_FRIEND_EVENT).i32(0).i32(10).str("Only"));
+        Deliver(MsgWriter(MSG_NOBLES_EVENT).i32(0).i32(4).str("Saved").str("Hero"));
+    }
+    EXPECT_LE(Rows("FriendInteractive"), CRightsGameScreen::LINE_LIMIT);
+    EXPECT_LE(Rows("MyInteractive"), CRightsGameScreen::LINE_LIMIT);
+    EXPECT_GE(Rows("MyInteractive"), CRightsGameScreen::LINE_LIMIT / 2);
+    EXPECT_NE(ListText("MyInteractive").find(Gbk("Hero解救了你的侍从Saved")), std::string::npos);
 
     // A term's end empties the lists and asks for the state again.
     m_sent.clear();

@@ -134,6 +134,7 @@ MsgWriter MembersPart(std::initializer_list<std::pair<const char*, uint8_t>> mem
 }
 
 TEST_F(FamilyMgrTest, MembersArriveInPartsInOrderAndBecomeKnown) {
+    m_family.Ask(FamilyList::Members);
     m_family.OnMessage(MembersPart({{"Ann", 255}, {"Bob", 1}}, 1).Get());
     EXPECT_EQ(m_family.m_membersMore, 1);
     m_family.OnMessage(MembersPart({{"Cid", 0}}, 0).Get());
@@ -148,6 +149,8 @@ TEST_F(FamilyMgrTest, MembersArriveInPartsInOrderAndBecomeKnown) {
 }
 
 TEST_F(FamilyMgrTest, ShortOrLyingListPartsChangeNothing) {
+    m_family.Ask(FamilyList::Members);
+    m_family.Ask(FamilyList::Search);
     MsgWriter good   = MembersPart({{"Ann", 255}}, 0);
     CMsg      noMore = good.Truncated(1);
     m_family.OnMessage(noMore);
@@ -166,6 +169,7 @@ TEST_F(FamilyMgrTest, ShortOrLyingListPartsChangeNothing) {
 
 TEST_F(FamilyMgrTest, ClubhousePlayersSortTheVisitedFamilyFirst) {
     m_family.m_visitedFamilyId = 9;
+    m_family.Ask(FamilyList::RoomPlayers);
     MsgWriter w(MSG_FAMILY_ROOM_PLAYERS);
     w.i32(3).u8(0);
     w.i32(4).u8(255).str("visitor").i16(50).u8(0);
@@ -178,6 +182,110 @@ TEST_F(FamilyMgrTest, ClubhousePlayersSortTheVisitedFamilyFirst) {
     EXPECT_EQ(players[1].name, "admin");
     EXPECT_EQ(players[2].name, "visitor");
     EXPECT_EQ(players[2].sameFamily, 0);
+}
+
+MsgWriter SearchPart(int32_t first, int32_t count, uint8_t more) {
+    MsgWriter w(MSG_FAMILY_SEARCH_RESULT);
+    w.i32(count);
+    for (int32_t i = 0; i < count; ++i) {
+        w.i32(first + i).str("f" + std::to_string(first + i)).i32(1).i32(2).str("").u8(1);
+    }
+    w.u8(more);
+    return w;
+}
+
+MsgWriter VisitorsPart(int32_t first, int32_t count, uint8_t more) {
+    MsgWriter w(MSG_FAMILY_ROOM_PLAYERS);
+    w.i32(count).u8(more);
+    for (int32_t i = 0; i < count; ++i) {
+        w.i32(4).u8(0).str("v" + std::to_string(first + i)).i16(1).u8(0);
+    }
+    return w;
+}
+
+MsgWriter ApplicantsPart(int32_t first, int32_t count, uint8_t more) {
+    MsgWriter w(MSG_FAMILY_APPLICANTS);
+    w.i32(0).i32(count);
+    for (int32_t i = 0; i < count; ++i) {
+        w.str("a" + std::to_string(first + i)).i32(10).u8(0);
+    }
+    w.u8(more);
+    return w;
+}
+
+MsgWriter MembersFrom(int32_t first, int32_t count, uint8_t more) {
+    MsgWriter w(MSG_FAMILY_REFRESH);
+    w.i32(0).i32(count);
+    for (int32_t i = 0; i < count; ++i) {
+        w.str("m" + std::to_string(first + i)).i32(30).i32(7).u8(1).u8(0).str("");
+    }
+    w.u8(more);
+    return w;
+}
+
+// The lists a screen asks for, in parts: each ask starts the list over, a list nobody asked
+// for is ignored, a part past the whole list too, and no list grows past the limit however
+// many parts say more follow.
+TEST_F(FamilyMgrTest, EachAskedListIsTheServersLastListAndNothingUnaskedIsKept) {
+    struct Case {
+        const char* what;
+        FamilyList  list;
+        MsgWriter (*part)(int32_t first, int32_t count, uint8_t more);
+        int32_t perPart;  // what fits a frame
+    };
+    const Case cases[] = {
+        {"search results", FamilyList::Search, &SearchPart, 2500},
+        {"applicants", FamilyList::Applicants, &ApplicantsPart, 5000},
+        {"members", FamilyList::Members, &MembersFrom, 3000},
+        {"clubhouse players", FamilyList::RoomPlayers, &VisitorsPart, 3900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto size = [&] {
+            switch (c.list) {
+                case FamilyList::Search:      return m_family.m_searchResults.size();
+                case FamilyList::Applicants:  return m_family.m_current.applicants.size();
+                case FamilyList::Members:     return m_family.m_current.members.size();
+                default:                      return m_family.m_roomPlayers.size();
+            }
+        };
+        for (int32_t n = 0; n < 20; ++n) {
+            m_family.OnMessage(c.part(n * 10, 10, 0).Get());
+        }
+        EXPECT_EQ(size(), 0u) << "nobody asked";
+
+        m_family.Ask(c.list);
+        m_family.OnMessage(c.part(0, 3, 1).Get());
+        m_family.OnMessage(c.part(3, 2, 0).Get());
+        EXPECT_EQ(size(), 5u) << "two parts make the list";
+        m_family.OnMessage(c.part(100, 7, 0).Get());
+        EXPECT_EQ(size(), 5u) << "a list after the whole one, unasked";
+        m_family.Ask(c.list);
+        m_family.OnMessage(c.part(200, 4, 0).Get());
+        EXPECT_EQ(size(), 4u) << "asked again: the new list alone";
+
+        m_family.Ask(c.list);
+        int32_t first = 0;
+        for (int32_t n = 0; n < 10; ++n, first += c.perPart) {
+            m_family.OnMessage(c.part(first, c.perPart, 1).Get());
+        }
+        EXPECT_EQ(size(), CFamilyMgr::LIST_LIMIT) << "what came first, up to the limit";
+        m_family.Forget(c.list);
+        m_family.OnMessage(c.part(0, 1, 0).Get());
+        EXPECT_EQ(size(), 0u) << "its screen has closed";
+    }
+}
+
+TEST_F(FamilyMgrTest, RankingsStopAtTheLimit) {
+    MsgWriter w(MSG_FAMILY_POPULARITY_RANKING);
+    w.i32(0).u8(255);
+    for (int32_t i = 0; i < 255; ++i) {
+        w.i32(i).str("f").u8(1).i32(9).u8(0).u8(1).str("");
+    }
+    for (size_t n = 0; n * 255 < 2 * CFamilyMgr::LIST_LIMIT; ++n) {
+        m_family.OnMessage(w.Get());
+    }
+    EXPECT_EQ(m_family.m_popularityRanking.size(), CFamilyMgr::LIST_LIMIT);
 }
 
 TEST_F(FamilyMgrTest, FindMemberPrefersTheMemberAndResetKeepsTheLists) {

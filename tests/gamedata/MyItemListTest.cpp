@@ -370,4 +370,69 @@ TEST(OwnItems, SpecialCodesFollowEachScreensRules) {
     }
 }
 
+// A server that answers every next-page request with another page that says more follow: the
+// asking stops at the page or the item limit, the items read stay within the limit, and a new
+// list the server begins later is paged again.
+TEST(MyItemList, AServerThatPagesWithoutEndIsAskedNoMoreAndTheItemsStayBounded) {
+    struct Case {
+        const char* what;
+        int32_t     perPage;
+        uint8_t     reset;  // of every page after the first
+    };
+    const Case cases[] = {
+        {"pages of 4,000 new items", 4000, 0},
+        {"empty pages", 0, 0},
+        {"every page a first page", 10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CapturedLinks links;
+        CMyItemList   list;
+        int32_t       code  = 0;
+        const auto    page = [&](uint8_t reset) {
+            std::vector<OwnedItem> items;
+            for (int32_t i = 0; i < c.perPage; ++i) {
+                items.push_back({++code, "", 0, -1, ""});  // 16 bytes: 4,000 fill a frame
+            }
+            return Page(reset, items, 1);
+        };
+        list.OnMsg(page(1).Get());
+        int32_t pages = 1;
+        while (!links.sent.empty() && pages < 3 * CMyItemList::OWNED_ITEM_PAGE_LIMIT) {
+            links.sent.clear();
+            list.OnMsg(page(c.reset).Get());
+            ++pages;
+        }
+        EXPECT_TRUE(links.sent.empty()) << "still asking after " << pages << " pages";
+        EXPECT_LE(pages, CMyItemList::OWNED_ITEM_PAGE_LIMIT);
+        EXPECT_LE(list.items.size(), CMyItemList::OWNED_ITEM_LIMIT);
+        if (c.perPage > 0 && c.reset == 0) {
+            EXPECT_EQ(list.items.size(), CMyItemList::OWNED_ITEM_LIMIT) << "what came is kept";
+            EXPECT_EQ(list.items.front().code, 1);
+        }
+        list.OnMsg(page(0).Get());  // unasked, past the limit
+        EXPECT_LE(list.items.size(), CMyItemList::OWNED_ITEM_LIMIT);
+        EXPECT_TRUE(links.sent.empty());
+
+        list.OnMsg(Page(1, {{7}}, 1).Get());  // a new list, later
+        EXPECT_EQ(links.SentIds(), (std::vector<uint16_t>{MSG_ITEM_LIST_NEXT}));
+        EXPECT_EQ(Codes(list), (std::vector<int32_t>{7}));
+    }
+}
+
+TEST(MyItemList, AppendedItemsStopAtTheLimitAndTheLastAppendIsWhatWasKept) {
+    CMyItemList            list;
+    std::vector<OwnedItem> items;
+    for (int32_t i = 0; i < 4000; ++i) {
+        items.push_back({i, "", 0, -1, ""});
+    }
+    MsgWriter              append = Append(0, items);
+    for (size_t n = 0; n * items.size() < 2 * CMyItemList::OWNED_ITEM_LIMIT; ++n) {
+        list.OnMsg(append.Get());
+    }
+    EXPECT_EQ(list.items.size(), CMyItemList::OWNED_ITEM_LIMIT);
+    EXPECT_TRUE(list.IsLastAppendWhole());
+    EXPECT_TRUE(list.GetLastAppended().empty()) << "nothing of the last one fitted";
+}
+
 }  // namespace

@@ -70,6 +70,39 @@ CRightsGame WithRescueList(int32_t names) {
     return game;
 }
 
+// Each rescue list brings the news anew; pushed news and own entries keep the newest up to
+// the limit, however many the server sends.
+TEST(RightsGame, EachRescueListReplacesTheNewsAndPushedEntriesKeepTheNewest) {
+    const auto list = [](int32_t first, int32_t count) {
+        MsgWriter b(1);
+        b.i32(0).i32(count);
+        for (int32_t i = 0; i < count; ++i) {
+            b.i32(20).str("n" + std::to_string(first + i));  // type 20: one name
+        }
+        return b;
+    };
+    CRightsGame                     game;
+    std::vector<CRightsGame::Entry> news;
+    for (int32_t n = 0; n < 30; ++n) {
+        ASSERT_TRUE(game.ReadRescueList(list(n * 5000, 5000).Get(), news));
+    }
+    ASSERT_EQ(game.GetNews().size(), CRightsGame::LOG_LIMIT);
+    EXPECT_EQ(game.GetNews().back().first, "n149999");
+    EXPECT_EQ(news.size(), CRightsGame::LOG_LIMIT) << "the page shows what is kept";
+    ASSERT_TRUE(game.ReadRescueList(list(7, 2).Get(), news));
+    ASSERT_EQ(game.GetNews().size(), 2u) << "the last list alone";
+    EXPECT_EQ(game.GetNews().front().first, "n7");
+
+    for (int32_t n = 0; n < 3 * static_cast<int32_t>(CRightsGame::LOG_LIMIT); ++n) {
+        game.AddNews({20, "p" + std::to_string(n), {}});
+        game.AddOwnEntry({3, "o" + std::to_string(n), {}});
+    }
+    EXPECT_EQ(game.GetNews().size(), CRightsGame::LOG_LIMIT);
+    EXPECT_EQ(game.GetOwnLog().size(), CRightsGame::LOG_LIMIT);
+    EXPECT_EQ(game.GetNews().back().first, "p2999");
+    EXPECT_EQ(game.GetOwnLog().front().first, "o2000");
+}
+
 TEST(RightsGame, TheStateTakesNineValuesAndTheHallsTwoMoreWhenTheyCome) {
     CRightsGame game;
     EXPECT_TRUE(game.ReadState(State(2, 11, 3).Get()));

@@ -18,6 +18,8 @@
 #include "gamedata/GameLinks.h"
 #include "gamedata/agency/VevivStarData.h"
 #include "gamedata/house/PostCache.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/item/MyItemList.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/social/MailCache.h"
 
@@ -309,6 +311,98 @@ INSTANTIATE_TEST_SUITE_P(
         BoardCase{"new stars past the limit", BoardKind::StarLists, 20, 1000, true},
         BoardCase{"one star list again and again", BoardKind::StarLists, 20, 800, false}),
     [](const testing::TestParamInfo<BoardCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+// --- owned items and family lists ---------------------------------------------------------------
+// A server that answers every next-page request with another full page of new items, and one
+// that pushes family search results nobody asked for or answers one clubhouse ask with endless
+// parts of visitors. The client stops asking, keeps what came within the limits, and frames go
+// on between the lists.
+
+enum class OwnedListKind { ItemPages, UnaskedSearches, AskedVisitors };
+
+struct OwnedListCase {
+    const char*   name;
+    OwnedListKind kind;
+    int32_t       lists;
+    int32_t       perList;
+};
+
+class HostileOwnedLists : public HostileLists, public testing::WithParamInterface<OwnedListCase> {
+protected:
+    // Answers each next-page request with a page of new items until the client asks no more;
+    // the client's asks are counted as it sends them (the frames read and drop them on the
+    // server's side), so the last one is never waited for.
+    void AnswerEveryPage(int32_t perPage, int32_t mostPages) {
+        GameLinks links;
+        links.send = [this](const CMsg& msg, int flag) {
+            m_asks += msg.GetID() == MSG_ITEM_LIST_NEXT ? 1 : 0;
+            m_instance->GetNetHandler()->Send(msg, flag);
+        };
+        SetGameLinks(std::move(links));
+        int32_t next = 0;
+        ASSERT_TRUE(m_peer->Send(OwnedItemPage(next, perPage, 1, 1)));
+        for (m_pages = 1; m_pages <= mostPages; ++m_pages) {
+            next += perPage;
+            const size_t asked = m_asks;
+            m_endSeen          = false;
+            RunFrames();  // the page, then the end marker: any ask for the next was sent
+            if (m_asks == asked) {
+                return;
+            }
+            ASSERT_TRUE(m_peer->Send(OwnedItemPage(next, perPage, 0, 1)));
+        }
+    }
+
+    CMyItemList m_items;
+    CFamilyMgr  m_family;
+    int32_t     m_pages = 0;
+    size_t      m_asks  = 0;
+};
+
+TEST_P(HostileOwnedLists, TheAskingStopsTheListsStayBoundedAndFramesGoOn) {
+    const OwnedListCase& c = GetParam();
+    switch (c.kind) {
+        case OwnedListKind::ItemPages:
+            AnswerEveryPage(c.perList, c.lists);
+            EXPECT_LT(m_pages, c.lists) << "the client kept asking";
+            EXPECT_LE(m_pages, CMyItemList::OWNED_ITEM_PAGE_LIMIT);
+            EXPECT_EQ(m_items.items.size(), CMyItemList::OWNED_ITEM_LIMIT) << "what came stays";
+            EXPECT_EQ(m_items.items.front().code, 0);
+            break;
+        case OwnedListKind::UnaskedSearches:
+            for (int32_t list = 0; list < c.lists; ++list) {
+                ASSERT_TRUE(m_peer->Send(FamilySearchResults(list * c.perList, c.perList, 0)));
+            }
+            RunFrames();
+            EXPECT_TRUE(m_family.m_searchResults.empty()) << "nobody searched";
+            break;
+        case OwnedListKind::AskedVisitors:
+            m_family.Ask(FamilyList::RoomPlayers);
+            for (int32_t list = 0; list < c.lists; ++list) {
+                const uint8_t more = list + 1 < c.lists ? 1 : 0;
+                ASSERT_TRUE(m_peer->Send(FamilyVisitors(list * c.perList, c.perList, more)));
+            }
+            ASSERT_TRUE(m_peer->Send(FamilyVisitors(0, c.perList, 0)));  // unasked, after
+            RunFrames();
+            EXPECT_EQ(m_family.m_roomPlayers.size(), CFamilyMgr::LIST_LIMIT);
+            EXPECT_EQ(m_family.m_roomPlayersMore, 0) << "the list came whole";
+            EXPECT_LE(m_players.CountKnownPlayers(), CPlayerInfoMgr::KNOWN_PLAYER_LIMIT);
+            break;
+    }
+    EXPECT_LE(m_mostListsInAPump, MOST_LISTS_A_FRAME) << "a pump kept going past its time";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, HostileOwnedLists,
+    testing::Values(
+        OwnedListCase{"item pages without end", OwnedListKind::ItemPages, 100, 4000},
+        OwnedListCase{"unasked family searches", OwnedListKind::UnaskedSearches, 200, 2500},
+        OwnedListCase{"endless parts of visitors", OwnedListKind::AskedVisitors, 200, 3900}),
+    [](const testing::TestParamInfo<OwnedListCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;

@@ -85,3 +85,37 @@ inline CMsg StarList(int32_t first, int32_t count) {
     }
     return msg.Get();
 }
+
+// --- owned items and family lists ---------------------------------------------------------------
+// Owned-item pages of new items numbered from `first` (16 bytes each: 4,000 fill a frame), and
+// family search results (21 bytes each) and clubhouse visitors (15 bytes each) numbered so.
+
+inline CMsg OwnedItemPage(int32_t first, int32_t count, uint8_t reset, uint8_t more) {
+    MsgWriter msg(MSG_ITEM_LIST);
+    msg.i32(count).u8(reset);
+    for (int32_t i = 0; i < count; ++i) {
+        msg.i16(7).i32(first + i).i16(1).u8(0).str("").u8(0).str("").i16(1).u8(0);
+    }
+    msg.u8(more);
+    return msg.Get();
+}
+
+inline CMsg FamilySearchResults(int32_t first, int32_t count, uint8_t more) {
+    MsgWriter msg(MSG_FAMILY_SEARCH_RESULT);
+    msg.i32(count);
+    for (int32_t i = 0; i < count; ++i) {
+        msg.i32(first + i).str("f" + std::to_string((first + i) % 100000));
+        msg.i32(1).i32(2).str("").u8(1);
+    }
+    msg.u8(more);
+    return msg.Get();
+}
+
+inline CMsg FamilyVisitors(int32_t first, int32_t count, uint8_t more) {
+    MsgWriter msg(MSG_FAMILY_ROOM_PLAYERS);
+    msg.i32(count).u8(more);
+    for (int32_t i = 0; i < count; ++i) {
+        msg.i32(4).u8(0).str("v" + std::to_string((first + i) % 100000)).i16(1).u8(0);
+    }
+    return msg.Get();
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
@@ -238,6 +239,7 @@ void CActDlg::Update() {
     }
     CMsg msg = std::move(m_held.front());
     m_held.pop_front();
+    m_heldFullWarned = m_heldFullWarned && !m_held.empty();
     msg.Clear();
     HandleMsg(msg);
 }
@@ -248,7 +250,13 @@ void CActDlg::OnMsg(CMsg* msg) {
     }
     // Until the dialog is built, and while earlier replies still wait, a reply joins the queue.
     if (!IsCreated() || !m_held.empty()) {
-        m_held.push_back(*msg);
+        if (m_held.size() < HELD_REPLIES) {
+            m_held.push_back(*msg);
+        } else if (!std::exchange(m_heldFullWarned, true)) {
+            MRV_LOG_WARNING("the activity dialog holds %zu replies, far more than it asks for; "
+                            "later ones are dropped until it has taken them",
+                            HELD_REPLIES);
+        }
         return;
     }
     HandleMsg(*msg);

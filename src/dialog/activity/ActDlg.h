@@ -28,6 +28,9 @@ public:
     static constexpr int32_t     FIRST_LETTER        = 300000;  // 300000 A .. 300025 Z
     static constexpr size_t      LETTERS             = 26;
     static constexpr int32_t     SELECT_BUTTONS      = 4;
+    // The dialog asks for a few replies as it opens, and takes one a frame while they wait;
+    // past this many waiting, later replies are dropped (logged once while the line is full).
+    static constexpr size_t      HELD_REPLIES        = 64;
     static constexpr int32_t     PANEL_ROWS          = 3;        // prize rows of the exchange panel
     static constexpr int32_t     PET_CODES           = 1000000;  // larger codes are pets
     static constexpr int32_t     SOUND_PRIZE_WON     = 256;      // "SE\huodongduijiang.wav"
@@ -99,6 +102,7 @@ private:
     int32_t                      m_wonItem    = 0;
     int32_t                      m_pressedTab = 0;  // 1 or 2 once a view is shown
     std::deque<CMsg>             m_held;
+    bool                         m_heldFullWarned = false;
     std::map<int32_t, int32_t>   m_counts;  // 2091's packed counts under key 0
     std::vector<CMyItem>         m_letters;
     std::array<int32_t, LETTERS> m_letterCounts{};

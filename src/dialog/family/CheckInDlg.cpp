@@ -162,9 +162,13 @@ void CCheckInDlg::OnCheckInList(CMsg& msg) {
     if (first == CHECKIN_MARK_SIGNED) {
         m_todayText = todayText;
         m_today     = FamilyDateValue(todayText);
+    }
+    // Each list starts over: the part after a whole list is the next list's first.
+    if (first == CHECKIN_MARK_SIGNED || m_listWhole) {
         m_all.clear();
     }
-    m_all.insert(m_all.end(), part.begin(), part.end());
+    AddPart(m_all, part, "the check-in list");
+    m_listWhole = more == 0;
     if (more != 0) {
         return;
     }

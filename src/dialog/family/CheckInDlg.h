@@ -55,6 +55,7 @@ private:
     uint32_t Now() const;
 
     std::vector<CheckInEntry> m_all;
+    bool                      m_listWhole = true;  // the last part said no more follow
     std::vector<CheckInEntry> m_signed;
     std::vector<CheckInEntry> m_unsigned;
     uint32_t                  m_today = 0;

@@ -4,9 +4,12 @@
 // happens for a control the layout lacks), boxes, sending and reading replies. Replies are read
 // whole before they are used.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
@@ -101,6 +104,20 @@ inline bool CountFits(const CMsg& msg, int64_t count, size_t entryBytes, const c
         return false;
     }
     return true;
+}
+
+// A family has some dozens of members and its board some hundreds of messages: a list the
+// server sends in parts keeps what came up to this, and the log says so once a list.
+constexpr size_t LIST_LIMIT = 5000;
+template <typename T>
+void AddPart(std::vector<T>& list, const std::vector<T>& part, const char* what) {
+    const size_t room = LIST_LIMIT - std::min(list.size(), LIST_LIMIT);
+    if (part.size() > room && room > 0) {
+        MRV_LOG_WARNING("%s passes %zu entries, far beyond any family's; the rest are dropped",
+                        what, LIST_LIMIT);
+    }
+    list.insert(list.end(), part.begin(),
+                part.begin() + static_cast<std::ptrdiff_t>(std::min(room, part.size())));
 }
 
 }  // namespace familydlg

@@ -167,7 +167,7 @@ void CMessageBoardDlg::OnListPart(CMsg& msg) {
         m_all.clear();
         m_batchComplete = 0;
     }
-    m_all.insert(m_all.end(), part.begin(), part.end());
+    AddPart(m_all, part, "the board's list");
     if (more != 0) {
         return;
     }

@@ -76,10 +76,16 @@ void CRightsGameScreen::Enable(const std::string& name, bool on) {
 
 void CRightsGameScreen::AddLine(const char* list, const std::string& gbk) {
     Ctl2D::CCtlEventSink* const control = m_find(list);
+    Ctl2D::CCtlListCtrl*        rows    = nullptr;
     if (auto* const text = dynamic_cast<Ctl2D::CCtlTextList*>(control)) {
         text->AddLine(gbk, 0);
-    } else if (auto* const rows = dynamic_cast<Ctl2D::CCtlListCtrl*>(control)) {
+        rows = text;
+    } else if ((rows = dynamic_cast<Ctl2D::CCtlListCtrl*>(control)) != nullptr) {
         rows->AddItem(gbk.c_str());
+    }
+    // The server pushes these lines as it likes: the oldest go past the limit.
+    while (rows != nullptr && rows->GetItemCount() > LINE_LIMIT) {
+        rows->RemoveItem(0);
     }
 }
 

@@ -18,6 +18,9 @@ class CCtlEventSink;
 
 class CRightsGameScreen {
 public:
+    // The rows a log or news pane keeps, as the game keeps its entries (CRightsGame::LOG_LIMIT).
+    static constexpr int32_t LINE_LIMIT = static_cast<int32_t>(CRightsGame::LOG_LIMIT);
+
     using ControlFinder = std::function<Ctl2D::CCtlEventSink*(const std::string& name)>;
 
     CRightsGameScreen(CRightsGame& game, ControlFinder find)

@@ -292,7 +292,8 @@ void CRightsGame::Apply(Details& d) {
     if (d.full) {
         m_score   = d.score;
         m_shields = d.shields;
-        m_ownLog  = std::move(d.log);
+        m_ownLog.assign(std::make_move_iterator(d.log.begin()),
+                        std::make_move_iterator(d.log.end()));
         if (m_shieldSeconds > SHIELD_CAP) {
             m_shieldSeconds -= 40;
         }
@@ -394,9 +395,21 @@ bool CRightsGame::ReadRescueList(CMsg& msg, std::vector<Entry>& news) {
     }
     m_rescueList = std::move(friends);
     m_rescuePage = 1;
-    m_news.insert(m_news.end(), read.begin(), read.end());
+    if (read.size() > LOG_LIMIT) {
+        MRV_LOG_WARNING("the rescue list carries %zu news, far beyond a day's; the newest %zu kept",
+                        read.size(), LOG_LIMIT);
+        read.erase(read.begin(), read.end() - static_cast<std::ptrdiff_t>(LOG_LIMIT));
+    }
+    m_news.assign(read.begin(), read.end());
     news = std::move(read);
     return true;
+}
+
+void CRightsGame::AddBounded(std::deque<Entry>& log, const Entry& entry) {
+    if (log.size() >= LOG_LIMIT) {
+        log.pop_front();
+    }
+    log.push_back(entry);
 }
 
 // --- results ------------------------------------------------------------------------------------

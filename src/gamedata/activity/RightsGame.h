@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     static constexpr int32_t  RESCUE_ROWS         = 9;
     static constexpr uint32_t NO_COUNTDOWN        = 1000000;  // also a reported servant timer
     static constexpr uint32_t COUNTDOWN_CAP       = 152419;   // longer ones lose a minute
+    // A day of the game brings some dozens of log entries and news; past this the oldest go.
+    static constexpr size_t   LOG_LIMIT           = 1000;
     static constexpr size_t   TEXT_BYTES          = 255;      // a wire text, cut
     static constexpr int32_t  ITEM_SHIELD         = 101246;
     static constexpr int32_t  ITEM_CONFUSE_POTION = 101247;
@@ -65,13 +68,14 @@ public:
     bool ReadDetails(CMsg& msg);  // 63404; replaces the servants and the own log
     bool ReadRefresh(CMsg& msg);  // 63438: 63402's nine, then 63404 up to the shield seconds
     bool ReadTarget(CMsg& msg);   // 63406: the menu's target, three values
-    // 63424: replaces the rescue list (back to page 1); the news it carries are appended and
-    // also handed back in `news` for the page's lines.
+    // 63424: replaces the rescue list (back to page 1) and the news with the ones it carries
+    // (the newest LOG_LIMIT), which are also handed back in `news` for the page's lines.
     bool        ReadRescueList(CMsg& msg, std::vector<Entry>& news);
     static bool ReadOwnEntry(CMsg& msg, Entry& out);   // type, name, name if type 4
     static bool ReadNewsEntry(CMsg& msg, Entry& out);  // type, name, name if type 9 or less
-    void        AddOwnEntry(const Entry& entry) { m_ownLog.push_back(entry); }
-    void        AddNews(const Entry& entry) { m_news.push_back(entry); }
+    // A pushed entry; past LOG_LIMIT the oldest is forgotten.
+    void        AddOwnEntry(const Entry& entry) { AddBounded(m_ownLog, entry); }
+    void        AddNews(const Entry& entry) { AddBounded(m_news, entry); }
 
     // --- results ---
     void OnConfuseBought();
@@ -162,13 +166,14 @@ public:
     bool                        IsShieldActive() const { return m_shieldActive; }
     const std::string&          GetNobleName() const { return m_nobleName; }
     const std::vector<Servant>& GetServants() const { return m_servants; }
-    const std::vector<Entry>&   GetOwnLog() const { return m_ownLog; }
+    const std::deque<Entry>&    GetOwnLog() const { return m_ownLog; }
     const std::vector<Friend>&  GetRescueList() const { return m_rescueList; }
-    const std::vector<Entry>&   GetNews() const { return m_news; }
+    const std::deque<Entry>&    GetNews() const { return m_news; }
     const std::string&          GetPendingName() const { return m_pendingName; }
     const std::string&          GetPendingRescueName() const { return m_pendingRescueName; }
 
 private:
+    static void AddBounded(std::deque<Entry>& log, const Entry& entry);
     bool ReadNine(CMsg& msg, std::array<int32_t, 9>& out) const;
     struct Details;
     bool ReadDetailsHead(CMsg& msg, Details& out) const;
@@ -194,10 +199,10 @@ private:
     bool                   m_shieldActive  = false;
     int32_t                m_score         = 0;
     int32_t                m_shields       = 0;
-    std::vector<Entry>     m_ownLog;
+    std::deque<Entry>      m_ownLog;
     std::vector<Friend>    m_rescueList;
     int32_t                m_rescuePage = 0;
-    std::vector<Entry>     m_news;
+    std::deque<Entry>      m_news;
     int32_t                m_firstServantRow = 0;
     Target                 m_target;
 

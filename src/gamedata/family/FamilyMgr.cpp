@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -193,6 +194,60 @@ FamilyMember* CFamilyMgr::FindMember(std::string_view name) {
     return nullptr;
 }
 
+void CFamilyMgr::Ask(FamilyList list) {
+    Forget(list);
+    ListAsk& ask = m_asks[static_cast<size_t>(list)];
+    ask          = ListAsk{};
+    ask.asked    = true;
+}
+
+void CFamilyMgr::Forget(FamilyList list) {
+    switch (list) {
+        case FamilyList::Search:
+            m_searchResults.clear();
+            break;
+        case FamilyList::Applicants:
+            m_current.applicants.clear();
+            break;
+        case FamilyList::Members:
+            m_current.members.clear();
+            break;
+        case FamilyList::RoomPlayers:
+            m_roomPlayers.clear();
+            break;
+        case FamilyList::Count:
+            return;
+    }
+    m_asks[static_cast<size_t>(list)].asked = false;
+}
+
+template <class T>
+bool CFamilyMgr::TakePart(FamilyList which, std::vector<T>& list, std::vector<T>& part,
+                          uint8_t more, const char* what) {
+    ListAsk& ask = m_asks[static_cast<size_t>(which)];
+    if (!ask.asked) {
+        if (!ask.warnedUnasked) {
+            ask.warnedUnasked = true;
+            MRV_LOG_WARNING("family %s came unasked; ignored, as the next ones will be", what);
+        }
+        return false;
+    }
+    ask.asked         = more != 0;
+    const size_t room = LIST_LIMIT - std::min(list.size(), LIST_LIMIT);
+    if (part.size() > room) {
+        if (!ask.warnedFull) {
+            ask.warnedFull = true;
+            MRV_LOG_WARNING("family %s pass %zu entries, far beyond any family's; the rest are "
+                            "dropped",
+                            what, LIST_LIMIT);
+        }
+        part.resize(room);
+    }
+    list.insert(list.end(), std::make_move_iterator(part.begin()),
+                std::make_move_iterator(part.end()));
+    return true;
+}
+
 void CFamilyMgr::ResetCurrentFamily() {
     FamilyInfo fresh;
     fresh.members    = std::move(m_current.members);
@@ -298,10 +353,20 @@ void CFamilyMgr::OnRankingAck(CMsg& msg, std::vector<FamilyInfo>& ranking, bool 
         f.open                             = Read<uint8_t>(msg);
         f.slogan                           = ReadText(msg, FAMILY_SLOGAN_BYTES);
     }
-    if (Whole(msg, "ranking")) {
-        ranking.insert(ranking.end(), std::make_move_iterator(part.begin()),
-                       std::make_move_iterator(part.end()));
+    if (!Whole(msg, "ranking")) {
+        return;
     }
+    const size_t room = LIST_LIMIT - std::min(ranking.size(), LIST_LIMIT);
+    if (part.size() > room) {
+        if (!std::exchange(m_rankingFullWarned[honour ? 1 : 0], true)) {
+            MRV_LOG_WARNING("the family ranking passes %zu entries, far beyond any; the rest are "
+                            "dropped",
+                            LIST_LIMIT);
+        }
+        part.resize(room);
+    }
+    ranking.insert(ranking.end(), std::make_move_iterator(part.begin()),
+                   std::make_move_iterator(part.end()));
 }
 
 void CFamilyMgr::OnSearchAck(CMsg& msg) {
@@ -319,12 +384,10 @@ void CFamilyMgr::OnSearchAck(CMsg& msg) {
         f.open       = Read<uint8_t>(msg);
     }
     const uint8_t more = Read<uint8_t>(msg);
-    if (!Whole(msg, "search")) {
-        return;
+    if (Whole(msg, "search") &&
+        TakePart(FamilyList::Search, m_searchResults, part, more, "search results")) {
+        m_searchMore = more;
     }
-    m_searchResults.insert(m_searchResults.end(), std::make_move_iterator(part.begin()),
-                           std::make_move_iterator(part.end()));
-    m_searchMore = more;
 }
 
 void CFamilyMgr::OnApplicantsAck(CMsg& msg) {
@@ -340,12 +403,10 @@ void CFamilyMgr::OnApplicantsAck(CMsg& msg) {
         m.sex   = Read<uint8_t>(msg);
     }
     const uint8_t more = Read<uint8_t>(msg);
-    if (!Whole(msg, "applicants")) {
-        return;
+    if (Whole(msg, "applicants") &&
+        TakePart(FamilyList::Applicants, m_current.applicants, part, more, "applicants")) {
+        m_applicantsMore = more;
     }
-    m_current.applicants.insert(m_current.applicants.end(), std::make_move_iterator(part.begin()),
-                                std::make_move_iterator(part.end()));
-    m_applicantsMore = more;
 }
 
 void CFamilyMgr::OnMembersAck(CMsg& msg) {
@@ -364,12 +425,13 @@ void CFamilyMgr::OnMembersAck(CMsg& msg) {
         m.nickname = ReadText(msg, FAMILY_TITLE_BYTES);
     }
     const uint8_t more = Read<uint8_t>(msg);
-    if (!Whole(msg, "members")) {
+    const size_t first = m_current.members.size();
+    if (!Whole(msg, "members") ||
+        !TakePart(FamilyList::Members, m_current.members, part, more, "members")) {
         return;
     }
-    for (FamilyMember& m : part) {
-        KnowPlayer(m.name);
-        m_current.members.push_back(std::move(m));
+    for (size_t i = first; i < m_current.members.size(); ++i) {
+        KnowPlayer(m_current.members[i].name);
     }
     m_membersMore = more;
 }
@@ -389,13 +451,17 @@ void CFamilyMgr::OnRoomPlayersAck(CMsg& msg) {
         p.sex        = Read<uint8_t>(msg);
         p.sameFamily = p.familyId == m_visitedFamilyId ? 1 : 0;
     }
-    if (!Whole(msg, "clubhouse players")) {
+    const size_t first = m_roomPlayers.size();
+    if (!Whole(msg, "clubhouse players") ||
+        !TakePart(FamilyList::RoomPlayers, m_roomPlayers, part, more, "clubhouse players")) {
         return;
     }
     m_roomPlayersMore = more;
-    for (FamilyRoomPlayer& p : part) {
-        KnowPlayer(p.name);
-        m_roomPlayers.push_back(std::move(p));
+    for (size_t i = first; i < m_roomPlayers.size(); ++i) {
+        KnowPlayer(m_roomPlayers[i].name);
+    }
+    if (more != 0) {
+        return;  // sorted once, when whole: the clubhouse shows it only then
     }
     // The visited family first, by duty then order; the visitors after them.
     std::sort(m_roomPlayers.begin(), m_roomPlayers.end(),

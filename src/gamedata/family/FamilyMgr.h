@@ -102,6 +102,9 @@ struct FamilyDetails {
 };
 std::optional<FamilyDetails> ReadFamilyDetails(CMsg& msg);
 
+// The lists the server sends in parts, each when a screen asks for it.
+enum class FamilyList : uint8_t { Search, Applicants, Members, RoomPlayers, Count };
+
 class CFamilyMgr;
 inline CFamilyMgr* g_pFamilyMgr = nullptr;
 
@@ -112,7 +115,16 @@ public:
     CFamilyMgr(const CFamilyMgr&)            = delete;
     CFamilyMgr& operator=(const CFamilyMgr&) = delete;
 
+    // A family has some dozens of members, a search or a clubhouse some dozens of entries and a
+    // ranking at most 255 a reply; past this a list keeps what came and the log says so once.
+    static constexpr size_t LIST_LIMIT = 5000;
+
     void OnMessage(CMsg& msg);  // 7528, 7536, 7538, 7540, 7548, 7550, 7586, 7590
+    // Empties the list and takes its parts until one says no more follow; a part nobody asked
+    // for is ignored (logged once). Every request for one of these lists goes with its Ask.
+    void Ask(FamilyList list);
+    // Empties the list and takes no more of it: the screen that shows it has closed.
+    void Forget(FamilyList list);
     // A game path; a relative one is read in the installation folder.
     bool LoadShopFile(std::string_view path);
     // The member of that name, else the applicant, else null.
@@ -152,6 +164,16 @@ public:
     std::vector<int32_t>          m_ownedItems;
 
 private:
+    struct ListAsk {
+        bool asked         = false;
+        bool warnedUnasked = false;
+        bool warnedFull    = false;
+    };
+    // Adds a part of an asked list up to the limit; false (logged once) when it was not asked.
+    template <class T>
+    bool TakePart(FamilyList which, std::vector<T>& list, std::vector<T>& part, uint8_t more,
+                  const char* what);
+
     void OnTopFamilyAck(CMsg& msg);
     void OnRankingAck(CMsg& msg, std::vector<FamilyInfo>& ranking, bool honour);
     void OnSearchAck(CMsg& msg);
@@ -159,4 +181,7 @@ private:
     void OnMembersAck(CMsg& msg);
     void OnRoomPlayersAck(CMsg& msg);
     void OnOwnedItemsAck(CMsg& msg);
+
+    std::array<ListAsk, static_cast<size_t>(FamilyList::Count)> m_asks{};
+    std::array<bool, 2> m_rankingFullWarned{};  // popularity, honour
 };

@@ -157,20 +157,56 @@ void CMyItemList::OnItemList(CMsg& msg) {
         items.clear();
         permanentCodes.clear();
         m_appendedCount = 0;
+        // A first page that answers our own next-page request starts over inside the same
+        // paging, so a server that restarts every page still meets the page limit.
+        if (!m_askedNext) {
+            m_pagesRead   = 0;
+            m_limitWarned = false;
+        }
     }
-    for (const CMyItem& item : page) {
-        if (IsPermanentValidity(item.validity, sizeof item.validity)) {
+    m_askedNext = false;
+    ++m_pagesRead;
+    const bool allKept = KeepItems(page, true);
+    if (more != 1) {
+        return;
+    }
+    if (!allKept || m_pagesRead >= OWNED_ITEM_PAGE_LIMIT) {
+        if (!m_limitWarned) {
+            m_limitWarned = true;
+            MRV_LOG_WARNING(
+                "the server has sent %d pages of %zu owned items and still announces more, far "
+                "beyond any player's items (at most %d pages, %zu items); the list stops here",
+                m_pagesRead, items.size(), OWNED_ITEM_PAGE_LIMIT, OWNED_ITEM_LIMIT);
+        }
+        return;
+    }
+    // The next page is asked for by the last code read, 0 after a page without items.
+    const int32_t last = page.empty() ? 0 : page.back().code;
+    CMsg          next(MSG_ITEM_LIST_NEXT);
+    next.WriteData(&last, sizeof last);
+    GameSend(next, 1);
+    m_askedNext = true;
+}
+
+bool CMyItemList::KeepItems(const std::vector<CMyItem>& from, bool permanentToo) {
+    const size_t room = OWNED_ITEM_LIMIT - std::min(items.size(), OWNED_ITEM_LIMIT);
+    const size_t kept = std::min(room, from.size());
+    for (size_t i = 0; i < kept; ++i) {
+        const CMyItem& item = from[i];
+        if (permanentToo && IsPermanentValidity(item.validity, sizeof item.validity)) {
             permanentCodes.push_back(item.code);
         }
         items.push_back(item);
     }
-    if (more == 1) {
-        // The next page is asked for by the last code read, 0 after a page without items.
-        const int32_t last = page.empty() ? 0 : page.back().code;
-        CMsg          next(MSG_ITEM_LIST_NEXT);
-        next.WriteData(&last, sizeof last);
-        GameSend(next, 1);
+    if (kept == from.size()) {
+        return true;
     }
+    if (!m_limitWarned) {
+        m_limitWarned = true;
+        MRV_LOG_WARNING("the owned items reach %zu, far beyond any player's; %zu more are dropped",
+                        OWNED_ITEM_LIMIT, from.size() - kept);
+    }
+    return false;
 }
 
 void CMyItemList::OnItemListAppend(CMsg& msg) {
@@ -196,7 +232,6 @@ void CMyItemList::OnItemListAppend(CMsg& msg) {
     m_appendWhole   = 1;
     m_mailHint      = mailHint;
     m_appendedFirst = items.size();
-    m_appendedCount = appended.size();
     for (const CMyItem& item : appended) {
         // Without a local record only its updates are skipped; the items are still owned.
         if (local != nullptr) {
@@ -228,8 +263,9 @@ void CMyItemList::OnItemListAppend(CMsg& msg) {
                 }
             }
         }
-        items.push_back(item);
     }
+    KeepItems(appended, false);
+    m_appendedCount = items.size() - m_appendedFirst;
 }
 
 // --- the record's side of 7018 -----------------------------------------------------------------

@@ -56,6 +56,12 @@ inline CMyItemList* g_pMyItemList = nullptr;
 
 class CMyItemList {
 public:
+    // A real player owns some hundreds of items, listed on a few pages of at most about 4,000.
+    // Past these the server pages without end: the asking stops, the items read stay and the
+    // log says so once; a 7018 past the item limit keeps what it can.
+    static constexpr int32_t OWNED_ITEM_PAGE_LIMIT = 1000;
+    static constexpr size_t  OWNED_ITEM_LIMIT      = 20000;
+
     CMyItemList();
     ~CMyItemList();
     CMyItemList(const CMyItemList&)            = delete;
@@ -80,6 +86,8 @@ public:
 private:
     void OnItemList(CMsg& msg);        // 7001
     void OnItemListAppend(CMsg& msg);  // 7018
+    // Adds what still fits under the item limit; false (logged once per list) when some did not.
+    bool KeepItems(const std::vector<CMyItem>& from, bool permanentToo);
 
     size_t  m_appendedFirst = 0;
     size_t  m_appendedCount = 0;
@@ -87,6 +95,9 @@ private:
     uint8_t m_appendWhole   = 0;  // the last 7018 was read whole
     uint32_t m_listsStarted = 0;
     uint8_t  m_morePages    = 0;
+    int32_t  m_pagesRead    = 0;      // pages since a list began unasked
+    bool     m_askedNext    = false;  // a next page was asked for and has not come
+    bool     m_limitWarned  = false;
 };
 
 class CPlayerInfo;

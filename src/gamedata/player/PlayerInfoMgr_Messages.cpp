@@ -255,7 +255,7 @@ void CPlayerInfoMgr::OnPlayerInfo(CMsg& msg) {
         byName << std::string(TextOf(record->familyName));
         GameSend(byName, 1);
         if (g_pFamilyMgr != nullptr) {
-            g_pFamilyMgr->GetMembers().clear();
+            g_pFamilyMgr->Ask(FamilyList::Members);
         }
         CMsg members(MSG_FAMILY_MEMBERS);
         members.WriteData(&record->familyId, sizeof record->familyId);

@@ -349,13 +349,13 @@ void CStateFamilyCenter::Initialize() {
             hall::SendName(MSG_FAMILY_BY_NAME, familyName);
             const int32_t id = local->familyId;
             if (g_pFamilyMgr != nullptr) {
-                g_pFamilyMgr->m_current.members.clear();
+                g_pFamilyMgr->Ask(FamilyList::Members);
             }
             CMsg members(MSG_FAMILY_MEMBERS);
             members.WriteData(&id, sizeof id);
             hall::Send(members);
             if (g_pFamilyMgr != nullptr) {
-                g_pFamilyMgr->m_current.applicants.clear();
+                g_pFamilyMgr->Ask(FamilyList::Applicants);
             }
             CMsg applicants(MSG_FAMILY_APPLICANTS_REQUEST);
             applicants.WriteData(&id, sizeof id);
@@ -644,6 +644,9 @@ void CStateFamilyCenter::ServeHubEventInquiry() {
 void CStateFamilyCenter::Exit() {
     for (auto& dialog : m_dialogs) {
         dialog.reset();
+    }
+    if (g_pFamilyMgr != nullptr) {
+        g_pFamilyMgr->Forget(FamilyList::Search);  // only the centre shows it
     }
     if (g_pUIPicMgr != nullptr) {
         for (const char* folder : CENTRE_PICTURES) {

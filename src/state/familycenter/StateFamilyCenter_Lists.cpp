@@ -285,7 +285,7 @@ void CStateFamilyCenter::OnSearchClick() {
     if (text.empty()) {
         m_searchMode = 0;
     } else if (g_pFamilyMgr != nullptr) {
-        g_pFamilyMgr->m_searchResults.clear();
+        g_pFamilyMgr->Ask(FamilyList::Search);
         hall::SendName(MSG_FAMILY_SEARCH, text);
     }
     OnRankKindClick(hall::Find("renqi"));

@@ -202,7 +202,7 @@ void CStateFamilyCenter::OnFoundAck(int32_t code) {
     hall::Box(1, "家族创建成功！");
     AskForProfile();
     if (g_pFamilyMgr != nullptr) {
-        g_pFamilyMgr->m_current.members.clear();
+        g_pFamilyMgr->Ask(FamilyList::Members);
     }
     // The id the record holds now; the refreshed record follows.
     const CPlayerInfo* const local = LocalPlayerRecord();

@@ -302,7 +302,7 @@ void CStateFamilyRoom::Initialize() {
 
     SendFamilyId(MSG_FAMILY_ROOM_STYLES_REQUEST);
     if (g_pFamilyMgr != nullptr) {
-        g_pFamilyMgr->m_roomPlayers.clear();
+        g_pFamilyMgr->Ask(FamilyList::RoomPlayers);
     }
     m_msg = CMsg(MSG_FAMILY_ROOM_PLAYERS_REQUEST);
     hall::Send(m_msg, 0);
@@ -592,6 +592,9 @@ void CStateFamilyRoom::Exit() {
     m_chat.Unbind();
     for (auto& dialog : m_dialogs) {
         dialog.reset();
+    }
+    if (g_pFamilyMgr != nullptr) {
+        g_pFamilyMgr->Forget(FamilyList::RoomPlayers);  // only the clubhouse shows them
     }
     if (g_pUIPicMgr != nullptr) {
         for (const char* folder : FAMILY_ROOM_PICTURES) {

@@ -108,7 +108,7 @@ void CStateFamilyRoom::OnRefreshClick() {
         return;
     }
     if (g_pFamilyMgr != nullptr) {
-        g_pFamilyMgr->m_roomPlayers.clear();
+        g_pFamilyMgr->Ask(FamilyList::RoomPlayers);
     }
     m_msg = CMsg(MSG_FAMILY_ROOM_PLAYERS_REQUEST);
     hall::Send(m_msg, 0);

@@ -18,6 +18,7 @@
 #include "StateScreenFixture.h"
 #include "dialog/family/BadgeExchangeDlg.h"
 #include "dialog/family/CheckInDlg.h"
+#include "dialog/family/FamilyDialog_local.h"
 #include "dialog/family/FamilyFortuneDlg.h"
 #include "dialog/family/MessageBoardDlg.h"
 #include "gamedata/family/FamilyMgr.h"
@@ -295,6 +296,36 @@ TEST_F(FamilyDialogsTest, CheckInWithEveryoneOrNoOneSigned) {
         ASSERT_NE(scroll, nullptr);
         EXPECT_EQ(scroll->GetMaximum(), c.lastPage);
     }
+}
+
+// A server that sends the check-in list or the board in parts without end: each keeps what came
+// up to the limit; the check-in list after a whole one is the next list, not more of the last.
+TEST_F(FamilyDialogsTest, CheckInAndBoardListsInEndlessPartsStayBounded) {
+    CCheckInDlg* const checkIn = Open<CCheckInDlg>();
+    const std::vector<std::pair<int32_t, std::string>> part(2000, {20, "20261217070000"});
+    for (int32_t n = 0; n < 4; ++n) {
+        MsgWriter w(MSG_FAMILY_CHECKIN_LIST);
+        w.i32(2000).u8(n < 3 ? 1 : 0);
+        CheckIns(w, part);
+        Deliver(w.Get());
+    }
+    EXPECT_EQ(checkIn->GetAll().size(), familydlg::LIST_LIMIT);
+    MsgWriter next(MSG_FAMILY_CHECKIN_LIST);
+    next.i32(2).u8(0);
+    CheckIns(next, {{20, "20261217070000"}, {21, "20261217070000"}});
+    Deliver(next.Get());
+    EXPECT_EQ(checkIn->GetAll().size(), 2u) << "a new list";
+
+    CMessageBoardDlg* const board = Open<CMessageBoardDlg>();
+    for (int32_t n = 0; n < 4; ++n) {
+        MsgWriter w(MSG_FAMILY_BOARD_LIST);
+        w.i32(2000).u8(n < 3 ? 1 : 0);
+        for (int32_t id = 0; id < 2000; ++id) {
+            w.i32(n * 2000 + id).i32(0).str("a").str("t").u8(0).str("202612171230");
+        }
+        Deliver(w.Get());
+    }
+    EXPECT_EQ(board->GetShown().size(), familydlg::LIST_LIMIT);
 }
 
 TEST_F(FamilyDialogsTest, BadgeCellsShowTheKindsHeldAndTheExchangeSendsTheCellsKind) {
