@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +55,7 @@
 #include "net/InstanceMgr.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "platform/RenderContextGL.h"
 #include "platform/RenderDeviceRecording.h"
 #include "platform/SettingsStore.h"
 #include "sound/SoundMgr.h"
@@ -622,6 +627,154 @@ TEST_F(Entry, AGameFolderThatCannotBeEnteredIsNamedInTheFailure) {
         EXPECT_TRUE(m_created.empty());
         EXPECT_EQ(std::filesystem::current_path(), start.Path());
     }
+}
+
+// --- a full disk ------------------------------------------------------------------------------
+
+constexpr const char* FULL_HOME_VARIABLE = "MRV_FULL_HOME";
+constexpr int         NO_FULL_DISK_HERE  = 77;
+
+// What the forked child needs, made before the fork: after it only system calls are safe.
+struct FullDiskChild {
+    std::string              mountPoint, home, fill, uidMap, gidMap;
+    std::vector<std::string> arguments, environment;
+    std::vector<char*>       argv, envp;
+};
+
+// In the child: a small file system of its own over the mount point, filled to its last block,
+// then the test program again. Exits NO_FULL_DISK_HERE, saying which step failed, where the
+// system gives no mount namespace.
+[[noreturn]] void RunOnAFullDisk(const FullDiskChild& c, int out) {
+    dup2(out, STDOUT_FILENO);
+    dup2(out, STDERR_FILENO);
+    const auto refuse = [](const char* step) {
+        (void)!write(STDERR_FILENO, step, std::strlen(step));
+        _exit(NO_FULL_DISK_HERE);
+    };
+    const auto writeText = [](const char* path, const std::string& text) {
+        const int  fd   = open(path, O_WRONLY | O_CLOEXEC);
+        const bool done = fd >= 0 && write(fd, text.data(), text.size()) ==
+                                         static_cast<ssize_t>(text.size());
+        if (fd >= 0) {
+            close(fd);
+        }
+        return done;
+    };
+    // As `unshare -rm`: a user namespace where we are root or, for root where user namespaces
+    // are off, the mount namespace alone.
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+        if (!writeText("/proc/self/setgroups", "deny") ||
+            !writeText("/proc/self/uid_map", c.uidMap) ||
+            !writeText("/proc/self/gid_map", c.gidMap)) {
+            refuse("cannot map the user into a user namespace");
+        }
+    } else if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0) {
+        refuse("no mount namespace can be made");
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", c.mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
+        refuse("no tmpfs can be mounted");
+    }
+    if (mkdir(c.home.c_str(), 0700) != 0) {
+        refuse("no home folder on the tmpfs");
+    }
+    const int fill = open(c.fill.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fill < 0) {
+        refuse("no file on the tmpfs");
+    }
+    static const char block[4096] = {1};
+    while (write(fill, block, sizeof(block)) > 0) {
+    }
+    // The last bytes of a block too small for another whole one.
+    while (write(fill, block, 1) > 0) {
+    }
+    close(fill);
+    execve(c.argv[0], c.argv.data(), c.envp.data());
+    refuse("the test program cannot be started again");
+    _exit(NO_FULL_DISK_HERE);
+}
+
+// A disk with no room left: the client still starts, drawing with OpenGL (the driver's shader
+// cache, which maps its index and ended the program on a full disk, is switched off). The start
+// runs in a child on a small file system of its own holding the home folder; skipped where the
+// system gives no mount namespace or no OpenGL.
+TEST_F(Entry, TheClientStartsOnAFullDisk) {
+    std::string noGL;
+    if (CreateHeadlessGLContext(&noGL) == nullptr) {
+        GTEST_SKIP() << "no OpenGL 3.3 context off screen here: " << noGL;
+    }
+    const CTempDir mountPoint;
+    const CTempDir outFolder;
+    FullDiskChild  c;
+    c.mountPoint = mountPoint.Path().string();
+    c.home       = c.mountPoint + "/home";
+    c.fill       = c.mountPoint + "/fill";
+    c.uidMap     = "0 " + std::to_string(getuid()) + " 1";
+    c.gidMap     = "0 " + std::to_string(getgid()) + " 1";
+    c.arguments  = {std::filesystem::read_symlink("/proc/self/exe").string(),
+                    "--gtest_filter=Entry.DISABLED_StartsOnTheHomeGiven",
+                    "--gtest_also_run_disabled_tests"};
+    // The driver's choice is the client's to make: the test runs' own is left out.
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view text(*variable);
+        if (!text.starts_with("MESA_SHADER_CACHE") && !text.starts_with("MESA_GLSL_CACHE")) {
+            c.environment.emplace_back(text);
+        }
+    }
+    c.environment.push_back(std::string(FULL_HOME_VARIABLE) + "=" + c.home);
+    for (std::string& argument : c.arguments) {
+        c.argv.push_back(argument.data());
+    }
+    for (std::string& variable : c.environment) {
+        c.envp.push_back(variable.data());
+    }
+    c.argv.push_back(nullptr);
+    c.envp.push_back(nullptr);
+
+    const std::filesystem::path outPath = outFolder / "child.txt";
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        RunOnAFullDisk(c, out);
+    }
+    close(out);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string output = ReadWholeFile(outPath);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == NO_FULL_DISK_HERE) {
+        GTEST_SKIP() << "no full file system of its own can be made here: " << output;
+    }
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the client was ended by " << strsignal(WTERMSIG(status))
+                                      << "\n" << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("the driver's shader cache is off"), std::string::npos)
+        << "the player is told why the start is slower\n" << output;
+}
+
+// The client's start and first frames on the home folder the test above gives, drawing with
+// OpenGL; run only by that test, in a process of its own.
+TEST_F(Entry, DISABLED_StartsOnTheHomeGiven) {
+    const char* const home = std::getenv(FULL_HOME_VARIABLE);
+    if (home == nullptr) {
+        GTEST_SKIP() << "run by TheClientStartsOnAFullDisk";
+    }
+    // Every user folder on the full disk, where the XDG rules put them. The cache folder is
+    // named as well: the driver takes the home from the password database, not from $HOME.
+    const CScopedEnv homeEnv("HOME", std::string(home));
+    const CScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+    const CScopedEnv dataEnv("XDG_DATA_HOME", std::nullopt);
+    const CScopedEnv stateEnv("XDG_STATE_HOME", std::nullopt);
+    const CScopedEnv cacheEnv("XDG_CACHE_HOME", std::string(home) + "/.cache");
+    const CScopedEnv software("LIBGL_ALWAYS_SOFTWARE", std::string("1"));
+    const CScopedEnv offscreen("SDL_VIDEODRIVER", std::string("offscreen"));
+    MakePack(m_game.Path());
+    EntryOptions options          = Options(3, true);
+    options.root.makeRenderDevice = nullptr;  // OpenGL
+    EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, options), ENTRY_EXIT_CLEAN);
+    EXPECT_TRUE(m_errors.empty()) << m_errors.front();
+    EXPECT_GE(m_frames, 3);
 }
 
 TEST_F(Entry, TheSettingsRecordDrivesTheKeyBindingsAndVolumesThroughTheManagers) {
