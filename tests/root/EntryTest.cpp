@@ -23,6 +23,7 @@
 #include "MrvGameMgr.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
+#include "TestPaths.h"
 #include "StateMgr.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/CallPopupMgr.h"
@@ -636,13 +637,13 @@ constexpr int         NO_FULL_DISK_HERE  = 77;
 
 // What the forked child needs, made before the fork: after it only system calls are safe.
 struct FullDiskChild {
-    std::string              mountPoint, home, fill, uidMap, gidMap;
+    std::string              mountPoint, home, uidMap, gidMap;
     std::vector<std::string> arguments, environment;
     std::vector<char*>       argv, envp;
 };
 
-// In the child: a small file system of its own over the mount point, filled to its last block,
-// then the test program again. Exits NO_FULL_DISK_HERE, saying which step failed, where the
+// In the child: a small file system of its own over the mount point, then the test program
+// again, which fills it. Exits NO_FULL_DISK_HERE, saying which step failed, where the
 // system gives no mount namespace.
 [[noreturn]] void RunOnAFullDisk(const FullDiskChild& c, int out) {
     dup2(out, STDOUT_FILENO);
@@ -678,17 +679,6 @@ struct FullDiskChild {
     if (mkdir(c.home.c_str(), 0700) != 0) {
         refuse("no home folder on the tmpfs");
     }
-    const int fill = open(c.fill.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fill < 0) {
-        refuse("no file on the tmpfs");
-    }
-    static const char block[4096] = {1};
-    while (write(fill, block, sizeof(block)) > 0) {
-    }
-    // The last bytes of a block too small for another whole one.
-    while (write(fill, block, 1) > 0) {
-    }
-    close(fill);
     execve(c.argv[0], c.argv.data(), c.envp.data());
     refuse("the test program cannot be started again");
     _exit(NO_FULL_DISK_HERE);
@@ -708,7 +698,6 @@ TEST_F(Entry, TheClientStartsOnAFullDisk) {
     FullDiskChild  c;
     c.mountPoint = mountPoint.Path().string();
     c.home       = c.mountPoint + "/home";
-    c.fill       = c.mountPoint + "/fill";
     c.uidMap     = "0 " + std::to_string(getuid()) + " 1";
     c.gidMap     = "0 " + std::to_string(getgid()) + " 1";
     c.arguments  = {std::filesystem::read_symlink("/proc/self/exe").string(),
@@ -749,8 +738,24 @@ TEST_F(Entry, TheClientStartsOnAFullDisk) {
     ASSERT_FALSE(WIFSIGNALED(status)) << "the client was ended by " << strsignal(WTERMSIG(status))
                                       << "\n" << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    EXPECT_NE(output.find("the driver's shader cache is off"), std::string::npos)
-        << "the player is told why the start is slower\n" << output;
+    // What could not be kept is said where the player sees it: the log is on the full disk too.
+    for (const char* said : {"the driver's shader cache is off", "the settings are not saved",
+                             "the screenshot could not be saved", "the replay is not saved"}) {
+        EXPECT_NE(output.find(said), std::string::npos) << said << "\n" << output;
+    }
+}
+
+// Writes until the file system holding `path` has no byte left.
+void FillTheDisk(const std::filesystem::path& path) {
+    const int         fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string block(64 * 1024, '\x5A');
+    for (const size_t size : {block.size(), size_t{1}}) {
+        while (fd >= 0 && write(fd, block.data(), size) > 0) {
+        }
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
 }
 
 // The client's start and first frames on the home folder the test above gives, drawing with
@@ -770,11 +775,39 @@ TEST_F(Entry, DISABLED_StartsOnTheHomeGiven) {
     const CScopedEnv software("LIBGL_ALWAYS_SOFTWARE", std::string("1"));
     const CScopedEnv offscreen("SDL_VIDEODRIVER", std::string("offscreen"));
     MakePack(m_game.Path());
-    EntryOptions options          = Options(3, true);
+    // What the player had before the disk filled.
+    CSettingsStore before;
+    ASSERT_TRUE(before.Set(CSettingsStore::KEY_EXIT_PAGE, "https://example.org/") && before.Save());
+    const std::string settingsBytes = ReadWholeFile(before.GetPath());
+    std::filesystem::create_directories(ReplayFolder());
+    const std::filesystem::path replay = ReplayFolder() / "090309070500.rec";
+    std::filesystem::copy_file(TestBuildPath("sample/replays/090309070500.rec"), replay);
+    FillTheDisk(std::filesystem::path(home) / "fill");
+
+    EntryOptions options          = Options(4, true);
     options.root.makeRenderDevice = nullptr;  // OpenGL
+    const auto afterFrame         = options.root.afterFrame;
+    options.root.afterFrame       = [this, afterFrame] {
+        afterFrame();
+        if (m_frames <= 2) {  // Print Screen pressed, then let go
+            SDL_Event key{};
+            key.type                = m_frames == 1 ? SDL_KEYDOWN : SDL_KEYUP;
+            key.key.timestamp       = SDL_GetTicks();
+            key.key.state           = m_frames == 1 ? SDL_PRESSED : SDL_RELEASED;
+            key.key.keysym.scancode = SDL_SCANCODE_PRINTSCREEN;
+            SDL_PushEvent(&key);
+        }
+    };
     EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, options), ENTRY_EXIT_CLEAN);
     EXPECT_TRUE(m_errors.empty()) << m_errors.front();
-    EXPECT_GE(m_frames, 3);
+    EXPECT_GE(m_frames, 4);
+
+    // A replay saved now is refused; what was there is kept whole.
+    CReplayRecorder recorder;
+    recorder.Reset();
+    EXPECT_TRUE(recorder.Save(ReplayFolder()).empty());
+    EXPECT_EQ(ReadWholeFile(before.GetPath()), settingsBytes);
+    EXPECT_EQ(ReadReplayFile(replay, REPLAY_TAGS_DANCE).status, ReplayReadStatus::Read);
 }
 
 TEST_F(Entry, TheSettingsRecordDrivesTheKeyBindingsAndVolumesThroughTheManagers) {
