@@ -275,8 +275,9 @@ int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& opti
     // Before any thread reads the environment and before GL starts.
     std::string cacheProblem;
     if (SetUpShaderCache(UserDirPath(UserDir::Cache), &cacheProblem) == ShaderCacheChoice::Off) {
-        std::fprintf(stderr, "marivo: the driver's shader cache is off, so each start compiles "
-                             "the shaders afresh: %s\n",
+        std::fprintf(stderr,
+                     "marivo: the driver's shader cache is off, so each start compiles "
+                     "the shaders afresh: %s\n",
                      cacheProblem.c_str());
     }
 

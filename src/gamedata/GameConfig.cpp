@@ -171,8 +171,9 @@ bool CGameConfig::SaveConfigFile() const {
             &error)) {
         MRV_LOG_ERROR("cannot save the display settings: %s", error.c_str());
         // The log may lie on the same full disk.
-        std::fprintf(stderr, "marivo: the display settings are not saved (the file keeps the "
-                             "earlier ones): %s\n",
+        std::fprintf(stderr,
+                     "marivo: the display settings are not saved (the file keeps the "
+                     "earlier ones): %s\n",
                      error.c_str());
         return false;
     }

@@ -8,22 +8,21 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 
 namespace {
 
 // The driver's variables; it still reads the older GLSL names.
-constexpr const char* CACHE_DIR_VARIABLE          = "MESA_SHADER_CACHE_DIR";
-constexpr const char* CACHE_OFF_VARIABLE          = "MESA_SHADER_CACHE_DISABLE";
-constexpr const char* OLD_CACHE_DIR_VARIABLE      = "MESA_GLSL_CACHE_DIR";
-constexpr const char* OLD_CACHE_OFF_VARIABLE      = "MESA_GLSL_CACHE_DISABLE";
+constexpr const char* CACHE_DIR_VARIABLE     = "MESA_SHADER_CACHE_DIR";
+constexpr const char* CACHE_OFF_VARIABLE     = "MESA_SHADER_CACHE_DISABLE";
+constexpr const char* OLD_CACHE_DIR_VARIABLE = "MESA_GLSL_CACHE_DIR";
+constexpr const char* OLD_CACHE_OFF_VARIABLE = "MESA_GLSL_CACHE_DISABLE";
 // Where the driver keeps its files inside the folder it is given, and its mapped index.
-constexpr const char* DRIVER_CACHE_FOLDER         = "mesa_shader_cache";
-constexpr const char* DRIVER_INDEX_FILE           = "index";
+constexpr const char* DRIVER_CACHE_FOLDER = "mesa_shader_cache";
+constexpr const char* DRIVER_INDEX_FILE   = "index";
 // What the folder must take before the cache is on: the driver's index (1.25 MiB, 65,536 keys
 // of 20 bytes) and its first shaders. Written for real: a full disk still opens files.
-constexpr size_t      CACHE_ROOM_BYTES            = size_t{2} << 20;
-constexpr size_t      PROBE_CHUNK_BYTES           = 64 * 1024;
+constexpr size_t CACHE_ROOM_BYTES  = size_t{2} << 20;
+constexpr size_t PROBE_CHUNK_BYTES = 64 * 1024;
 
 std::filesystem::path s_indexPath;  // the index of a cache switched on here
 
@@ -38,8 +37,8 @@ std::string Errno(const std::string& what) {
 
 // Writes CACHE_ROOM_BYTES into a file of its own in `folder` and takes it away again.
 bool FolderTakesTheCache(const std::filesystem::path& folder, std::string* why) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    // One level, as the driver makes it: a folder whose parent is gone stays gone.
+    mkdir(folder.c_str(), 0700);
     std::string probe = (folder / ".shader-cache-probe-XXXXXX").string();
     const int   fd    = mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -111,7 +110,7 @@ ShaderCacheChoice SetUpShaderCache(const std::filesystem::path& folder, std::str
     } else {
         setenv(CACHE_DIR_VARIABLE, folder.c_str(), 1);
     }
-    std::string problem;
+    std::string                 problem;
     const std::filesystem::path index = cacheFolder / DRIVER_CACHE_FOLDER / DRIVER_INDEX_FILE;
     if (!FolderTakesTheCache(cacheFolder, &problem) || !BackIndex(index, &problem)) {
         setenv(CACHE_OFF_VARIABLE, "true", 1);

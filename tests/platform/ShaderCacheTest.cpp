@@ -23,9 +23,9 @@ std::optional<std::string> Variable(const char* name) {
 
 TEST(ShaderCache, ThePlayersChoiceIsKeptAndAFolderThatCannotBeWrittenSwitchesItOff) {
     const CTempDir    dir;
-    const std::string ours        = (dir / "ours").string();
-    const std::string theirs      = (dir / "theirs").string();
-    const std::string unwritable  = "/dev/null/marivo";
+    const std::string ours       = (dir / "ours").string();
+    const std::string theirs     = (dir / "theirs").string();
+    const std::string unwritable = "/dev/null/marivo";
     const struct {
         const char*                name;
         std::string                folder;
@@ -33,6 +33,7 @@ TEST(ShaderCache, ThePlayersChoiceIsKeptAndAFolderThatCannotBeWrittenSwitchesItO
         ShaderCacheChoice          choice;
         std::optional<std::string> dirAfter, offAfter;
     } cases[] = {
+        // clang-format off
         {"nothing set", ours, {}, {}, {}, {}, ShaderCacheChoice::On, ours, {}},
         {"a folder that cannot be written", unwritable, {}, {}, {}, {}, ShaderCacheChoice::Off,
          unwritable, "true"},
@@ -44,6 +45,7 @@ TEST(ShaderCache, ThePlayersChoiceIsKeptAndAFolderThatCannotBeWrittenSwitchesItO
          "false"},
         {"the player's older switch", unwritable, {}, {}, {}, "0", ShaderCacheChoice::UserSet, {},
          {}},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,12 +64,12 @@ TEST(ShaderCache, ThePlayersChoiceIsKeptAndAFolderThatCannotBeWrittenSwitchesItO
 // An index the driver left sparse gets its blocks, here and once the context has made one, so
 // no page of it is left for a disk that fills.
 TEST(ShaderCache, TheDriversIndexGetsEveryBlockItMaps) {
-    const CTempDir                   dir;
-    const std::filesystem::path      index = dir / "mesa_shader_cache" / "index";
-    constexpr off_t                  INDEX_BYTES = 1310728;
-    const CScopedEnv                 dirEnv("MESA_SHADER_CACHE_DIR", std::nullopt);
-    const CScopedEnv                 offEnv("MESA_SHADER_CACHE_DISABLE", std::nullopt);
-    const auto                       blocks = [&] {
+    const CTempDir              dir;
+    const std::filesystem::path index       = dir / "mesa_shader_cache" / "index";
+    constexpr off_t             INDEX_BYTES = 1310728;
+    const CScopedEnv            dirEnv("MESA_SHADER_CACHE_DIR", std::nullopt);
+    const CScopedEnv            offEnv("MESA_SHADER_CACHE_DISABLE", std::nullopt);
+    const auto                  blocks = [&] {
         struct stat info {};
         return stat(index.c_str(), &info) == 0 ? off_t{info.st_blocks} * 512 : off_t{-1};
     };

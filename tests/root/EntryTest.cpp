@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -239,6 +240,8 @@ protected:
         options.reportError = [this](const std::string& text) { m_errors.push_back(text); };
         return options;
     }
+
+    std::optional<std::string> StartOnADisk(const char* kind, std::string* noDisk);
 
     CTempDir                 m_game;
     CScopedEnv               m_gameEnv;
@@ -632,7 +635,8 @@ TEST_F(Entry, AGameFolderThatCannotBeEnteredIsNamedInTheFailure) {
 
 // --- a full disk ------------------------------------------------------------------------------
 
-constexpr const char* FULL_HOME_VARIABLE = "MRV_FULL_HOME";
+constexpr const char* DISK_HOME_VARIABLE = "MRV_DISK_HOME";
+constexpr const char* DISK_KIND_VARIABLE = "MRV_DISK_KIND";  // "full" or "read-only"
 constexpr int         NO_FULL_DISK_HERE  = 77;
 
 // What the forked child needs, made before the fork: after it only system calls are safe.
@@ -643,8 +647,8 @@ struct FullDiskChild {
 };
 
 // In the child: a small file system of its own over the mount point, then the test program
-// again, which fills it. Exits NO_FULL_DISK_HERE, saying which step failed, where the
-// system gives no mount namespace.
+// again, which fills it or makes it read-only. Exits NO_FULL_DISK_HERE, saying which step failed,
+// where the system gives no mount namespace.
 [[noreturn]] void RunOnAFullDisk(const FullDiskChild& c, int out) {
     dup2(out, STDOUT_FILENO);
     dup2(out, STDERR_FILENO);
@@ -653,9 +657,9 @@ struct FullDiskChild {
         _exit(NO_FULL_DISK_HERE);
     };
     const auto writeText = [](const char* path, const std::string& text) {
-        const int  fd   = open(path, O_WRONLY | O_CLOEXEC);
-        const bool done = fd >= 0 && write(fd, text.data(), text.size()) ==
-                                         static_cast<ssize_t>(text.size());
+        const int  fd = open(path, O_WRONLY | O_CLOEXEC);
+        const bool done =
+            fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         if (fd >= 0) {
             close(fd);
         }
@@ -684,15 +688,44 @@ struct FullDiskChild {
     _exit(NO_FULL_DISK_HERE);
 }
 
-// A disk with no room left: the client still starts, drawing with OpenGL (the driver's shader
-// cache, which maps its index and ended the program on a full disk, is switched off). The start
-// runs in a child on a small file system of its own holding the home folder; skipped where the
-// system gives no mount namespace or no OpenGL.
-TEST_F(Entry, TheClientStartsOnAFullDisk) {
+// A home on a disk with no room left, or a read-only one: the client still starts, drawing with
+// OpenGL (the driver's shader cache, which maps its index and ended the program on a full disk,
+// is switched off); what it cannot save it says, and what was there stays. The start runs in a
+// child on a small file system of its own holding the home folder; skipped where the system
+// gives no mount namespace or no OpenGL.
+TEST_F(Entry, TheClientStartsOnAFullOrReadOnlyDisk) {
     std::string noGL;
     if (CreateHeadlessGLContext(&noGL) == nullptr) {
         GTEST_SKIP() << "no OpenGL 3.3 context off screen here: " << noGL;
     }
+    const struct {
+        const char* kind;
+        const char* screenshot;  // what the refused screenshot says
+    } cases[] = {
+        {"full", "the screenshot could not be saved"},
+        {"read-only", "no screenshot: cannot create"},
+    };
+    for (const auto& disk : cases) {
+        SCOPED_TRACE(disk.kind);
+        std::string                      noDisk;
+        const std::optional<std::string> output = StartOnADisk(disk.kind, &noDisk);
+        if (!noDisk.empty()) {
+            GTEST_SKIP() << "no file system of its own can be made here: " << noDisk;
+        }
+        if (!output) {
+            continue;
+        }
+        // Said where the player sees it: the log is on the same disk.
+        for (const char* said : {"the driver's shader cache is off", "the settings are not saved",
+                                 disk.screenshot, "the replay is not saved"}) {
+            EXPECT_NE(output->find(said), std::string::npos) << said << "\n" << *output;
+        }
+    }
+}
+
+// The child's output; nothing, with a failure, when it could not run or ended badly, and
+// nothing, with why in *noDisk, where no file system of its own can be made.
+std::optional<std::string> Entry::StartOnADisk(const char* kind, std::string* noDisk) {
     const CTempDir mountPoint;
     const CTempDir outFolder;
     FullDiskChild  c;
@@ -710,7 +743,8 @@ TEST_F(Entry, TheClientStartsOnAFullDisk) {
             c.environment.emplace_back(text);
         }
     }
-    c.environment.push_back(std::string(FULL_HOME_VARIABLE) + "=" + c.home);
+    c.environment.push_back(std::string(DISK_HOME_VARIABLE) + "=" + c.home);
+    c.environment.push_back(std::string(DISK_KIND_VARIABLE) + "=" + kind);
     for (std::string& argument : c.arguments) {
         c.argv.push_back(argument.data());
     }
@@ -722,27 +756,32 @@ TEST_F(Entry, TheClientStartsOnAFullDisk) {
 
     const std::filesystem::path outPath = outFolder / "child.txt";
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(out, 0);
+    if (out < 0) {
+        ADD_FAILURE() << "cannot open " << outPath;
+        return std::nullopt;
+    }
     const pid_t child = fork();
     if (child == 0) {
         RunOnAFullDisk(c, out);
     }
     close(out);
-    ASSERT_GT(child, 0);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "the child did not run";
+        return std::nullopt;
+    }
     const std::string output = ReadWholeFile(outPath);
     if (WIFEXITED(status) && WEXITSTATUS(status) == NO_FULL_DISK_HERE) {
-        GTEST_SKIP() << "no full file system of its own can be made here: " << output;
+        *noDisk = output;
+        return std::nullopt;
     }
-    ASSERT_FALSE(WIFSIGNALED(status)) << "the client was ended by " << strsignal(WTERMSIG(status))
-                                      << "\n" << output;
+    if (WIFSIGNALED(status)) {
+        ADD_FAILURE() << "the client was ended by " << strsignal(WTERMSIG(status)) << "\n"
+                      << output;
+        return std::nullopt;
+    }
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    // What could not be kept is said where the player sees it: the log is on the full disk too.
-    for (const char* said : {"the driver's shader cache is off", "the settings are not saved",
-                             "the screenshot could not be saved", "the replay is not saved"}) {
-        EXPECT_NE(output.find(said), std::string::npos) << said << "\n" << output;
-    }
+    return output;
 }
 
 // Writes until the file system holding `path` has no byte left.
@@ -761,11 +800,12 @@ void FillTheDisk(const std::filesystem::path& path) {
 // The client's start and first frames on the home folder the test above gives, drawing with
 // OpenGL; run only by that test, in a process of its own.
 TEST_F(Entry, DISABLED_StartsOnTheHomeGiven) {
-    const char* const home = std::getenv(FULL_HOME_VARIABLE);
-    if (home == nullptr) {
-        GTEST_SKIP() << "run by TheClientStartsOnAFullDisk";
+    const char* const home = std::getenv(DISK_HOME_VARIABLE);
+    const char* const kind = std::getenv(DISK_KIND_VARIABLE);
+    if (home == nullptr || kind == nullptr) {
+        GTEST_SKIP() << "run by TheClientStartsOnAFullOrReadOnlyDisk";
     }
-    // Every user folder on the full disk, where the XDG rules put them. The cache folder is
+    // Every user folder on the disk, where the XDG rules put them. The cache folder is
     // named as well: the driver takes the home from the password database, not from $HOME.
     const CScopedEnv homeEnv("HOME", std::string(home));
     const CScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
@@ -775,14 +815,22 @@ TEST_F(Entry, DISABLED_StartsOnTheHomeGiven) {
     const CScopedEnv software("LIBGL_ALWAYS_SOFTWARE", std::string("1"));
     const CScopedEnv offscreen("SDL_VIDEODRIVER", std::string("offscreen"));
     MakePack(m_game.Path());
-    // What the player had before the disk filled.
+    // What the player had before the disk filled or turned read-only.
     CSettingsStore before;
     ASSERT_TRUE(before.Set(CSettingsStore::KEY_EXIT_PAGE, "https://example.org/") && before.Save());
     const std::string settingsBytes = ReadWholeFile(before.GetPath());
     std::filesystem::create_directories(ReplayFolder());
     const std::filesystem::path replay = ReplayFolder() / "090309070500.rec";
     std::filesystem::copy_file(TestBuildPath("sample/replays/090309070500.rec"), replay);
-    FillTheDisk(std::filesystem::path(home) / "fill");
+    if (std::string(kind) == "full") {
+        FillTheDisk(std::filesystem::path(home) / "fill");
+    } else {
+        const std::string disk = std::filesystem::path(home).parent_path().string();
+        ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr,
+                        MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr),
+                  0)
+            << std::strerror(errno);
+    }
 
     EntryOptions options          = Options(4, true);
     options.root.makeRenderDevice = nullptr;  // OpenGL
