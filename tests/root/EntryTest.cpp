@@ -24,7 +24,6 @@
 #include "MrvGameMgr.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
-#include "TestPaths.h"
 #include "StateMgr.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/CallPopupMgr.h"
@@ -736,13 +735,19 @@ std::optional<std::string> Entry::StartOnADisk(const char* kind, std::string* no
     c.arguments  = {std::filesystem::read_symlink("/proc/self/exe").string(),
                     "--gtest_filter=Entry.DISABLED_StartsOnTheHomeGiven",
                     "--gtest_also_run_disabled_tests"};
-    // The driver's choice is the client's to make: the test runs' own is left out.
+    // The driver's choice is the client's to make: the test runs' own is left out. The leak
+    // checker stays out of the child: the driver, unloaded at the client's end, leaves it
+    // allocations of no module it can name to its suppressions.
+    std::string sanitizer = "ASAN_OPTIONS=";
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string_view text(*variable);
-        if (!text.starts_with("MESA_SHADER_CACHE") && !text.starts_with("MESA_GLSL_CACHE")) {
+        if (text.starts_with(sanitizer)) {
+            sanitizer = std::string(text) + ":";
+        } else if (!text.starts_with("MESA_SHADER_CACHE") && !text.starts_with("MESA_GLSL_CACHE")) {
             c.environment.emplace_back(text);
         }
     }
+    c.environment.push_back(sanitizer + "detect_leaks=0");
     c.environment.push_back(std::string(DISK_HOME_VARIABLE) + "=" + c.home);
     c.environment.push_back(std::string(DISK_KIND_VARIABLE) + "=" + kind);
     for (std::string& argument : c.arguments) {
@@ -819,9 +824,11 @@ TEST_F(Entry, DISABLED_StartsOnTheHomeGiven) {
     CSettingsStore before;
     ASSERT_TRUE(before.Set(CSettingsStore::KEY_EXIT_PAGE, "https://example.org/") && before.Save());
     const std::string settingsBytes = ReadWholeFile(before.GetPath());
-    std::filesystem::create_directories(ReplayFolder());
-    const std::filesystem::path replay = ReplayFolder() / "090309070500.rec";
-    std::filesystem::copy_file(TestBuildPath("sample/replays/090309070500.rec"), replay);
+    CReplayRecorder recorder;
+    recorder.Reset();
+    const std::filesystem::path replay = recorder.Save(ReplayFolder());
+    ASSERT_FALSE(replay.empty());
+    const std::string replayBytes = ReadWholeFile(replay);
     if (std::string(kind) == "full") {
         FillTheDisk(std::filesystem::path(home) / "fill");
     } else {
@@ -850,11 +857,10 @@ TEST_F(Entry, DISABLED_StartsOnTheHomeGiven) {
     EXPECT_TRUE(m_errors.empty()) << m_errors.front();
     EXPECT_GE(m_frames, 4);
 
-    // A replay saved now is refused; what was there is kept whole.
-    CReplayRecorder recorder;
-    recorder.Reset();
+    // The same replay saved again now is refused; what was there is kept whole.
     EXPECT_TRUE(recorder.Save(ReplayFolder()).empty());
     EXPECT_EQ(ReadWholeFile(before.GetPath()), settingsBytes);
+    EXPECT_EQ(ReadWholeFile(replay), replayBytes);
     EXPECT_EQ(ReadReplayFile(replay, REPLAY_TAGS_DANCE).status, ReplayReadStatus::Read);
 }
 
