@@ -21,6 +21,7 @@
 #include "platform/MrvException.h"
 #include "platform/QuitSignals.h"
 #include "platform/SettingsStore.h"
+#include "platform/ShaderCache.h"
 #include "platform/UserDirs.h"
 #include "state/IState.h"
 
@@ -269,6 +270,15 @@ int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& opti
             std::fprintf(stderr, "%s  (%s)\n", ENTRY_USAGE, wrong->c_str());
         }
         return ENTRY_EXIT_USAGE;
+    }
+
+    // Before any thread reads the environment and before GL starts.
+    std::string cacheProblem;
+    if (SetUpShaderCache(UserDirPath(UserDir::Cache), &cacheProblem) == ShaderCacheChoice::Off) {
+        std::fprintf(stderr,
+                     "marivo: the driver's shader cache is off, so each start compiles "
+                     "the shaders afresh: %s\n",
+                     cacheProblem.c_str());
     }
 
     std::error_code             ec;

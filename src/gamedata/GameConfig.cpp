@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -169,6 +170,11 @@ bool CGameConfig::SaveConfigFile() const {
             path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
             &error)) {
         MRV_LOG_ERROR("cannot save the display settings: %s", error.c_str());
+        // The log may lie on the same full disk.
+        std::fprintf(stderr,
+                     "marivo: the display settings are not saved (the file keeps the "
+                     "earlier ones): %s\n",
+                     error.c_str());
         return false;
     }
     return true;

@@ -147,6 +147,11 @@ bool CSettingsStore::Save() const {
     std::string error;
     if (!WriteFileAtomic(m_path, Serialize(), &error)) {
         MRV_LOG_ERROR("cannot save the settings file: %s", error.c_str());
+        // The log may lie on the same full disk.
+        std::fprintf(stderr,
+                     "marivo: the settings are not saved (the file keeps the earlier "
+                     "ones): %s\n",
+                     error.c_str());
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/RenderDeviceGL.h"
+#include "platform/ShaderCache.h"
 #include "platform/UserDirs.h"
 #include "platform/Window.h"
 #include "system/HwBufferMgrD3D.h"
@@ -157,6 +158,10 @@ void CRenderSysD3D::Initialize() {
     }
     std::string error;
     m_context = window->CreateGLContext(&error);
+    if (std::string cacheProblem; m_context && !BackShaderCacheIndex(&cacheProblem)) {
+        MRV_LOG_WARNING("the driver's shader cache may fail if the disk fills: %s",
+                        cacheProblem.c_str());
+    }
     std::unique_ptr<CRenderDevice> device;
     if (m_context) {
         device = CRenderDeviceGL::Create(

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -562,6 +564,30 @@ TEST(ReplayFile, OnlyARegularFileIsRead) {
         SCOPED_TRACE(path.string());
         EXPECT_FALSE(ReadReplayFile(path, REPLAY_TAGS_DANCE).contents);
         EXPECT_EQ(ReadReplayHeader(path, REPLAY_TAGS_DANCE).status, ReplayReadStatus::Unreadable);
+    }
+}
+
+// A file past the replay limit is refused before any buffer is made for it; one at the limit
+// still reads. The files are sparse: their size costs no disk.
+TEST(ReplayFile, AFileLargerThanAnyReplayIsRefusedBeforeItIsRead) {
+    const CTempDir    dir;
+    const std::string bytes = EncodeReplayFile(ViewOfReplay(SampleContents(0, 0, false)));
+    const struct {
+        uint64_t size;
+        bool     read;
+    } cases[] = {
+        {REPLAY_FILE_MAX_BYTES, true},
+        {REPLAY_FILE_MAX_BYTES + 1, false},
+        {uint64_t{40} << 30, false},  // would end in bad_alloc
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::filesystem::path path = dir / "130425203000.rec";
+        WriteWholeFile(path, bytes);
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.size)), 0) << std::strerror(errno);
+        EXPECT_EQ(ReadReplayFile(path, REPLAY_TAGS_DANCE).contents.has_value(), c.read);
+        // The lists still show it: its header is read alone.
+        EXPECT_EQ(ReadReplayHeader(path, REPLAY_TAGS_DANCE).status, ReplayReadStatus::Read);
     }
 }
 

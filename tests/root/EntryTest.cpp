@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -51,6 +56,7 @@
 #include "net/InstanceMgr.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "platform/RenderContextGL.h"
 #include "platform/RenderDeviceRecording.h"
 #include "platform/SettingsStore.h"
 #include "sound/SoundMgr.h"
@@ -233,6 +239,8 @@ protected:
         options.reportError = [this](const std::string& text) { m_errors.push_back(text); };
         return options;
     }
+
+    std::optional<std::string> StartOnADisk(const char* kind, std::string* noDisk);
 
     CTempDir                 m_game;
     CScopedEnv               m_gameEnv;
@@ -622,6 +630,238 @@ TEST_F(Entry, AGameFolderThatCannotBeEnteredIsNamedInTheFailure) {
         EXPECT_TRUE(m_created.empty());
         EXPECT_EQ(std::filesystem::current_path(), start.Path());
     }
+}
+
+// --- a full disk ------------------------------------------------------------------------------
+
+constexpr const char* DISK_HOME_VARIABLE = "MRV_DISK_HOME";
+constexpr const char* DISK_KIND_VARIABLE = "MRV_DISK_KIND";  // "full" or "read-only"
+constexpr int         NO_FULL_DISK_HERE  = 77;
+
+// What the forked child needs, made before the fork: after it only system calls are safe.
+struct FullDiskChild {
+    std::string              mountPoint, home, uidMap, gidMap;
+    std::vector<std::string> arguments, environment;
+    std::vector<char*>       argv, envp;
+};
+
+// In the child: a small file system of its own over the mount point, then the test program
+// again, which fills it or makes it read-only. Exits NO_FULL_DISK_HERE, saying which step failed,
+// where the system gives no mount namespace.
+[[noreturn]] void RunOnAFullDisk(const FullDiskChild& c, int out) {
+    dup2(out, STDOUT_FILENO);
+    dup2(out, STDERR_FILENO);
+    const auto refuse = [](const char* step) {
+        (void)!write(STDERR_FILENO, step, std::strlen(step));
+        _exit(NO_FULL_DISK_HERE);
+    };
+    const auto writeText = [](const char* path, const std::string& text) {
+        const int  fd = open(path, O_WRONLY | O_CLOEXEC);
+        const bool done =
+            fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) {
+            close(fd);
+        }
+        return done;
+    };
+    // As `unshare -rm`: a user namespace where we are root or, for root where user namespaces
+    // are off, the mount namespace alone.
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+        if (!writeText("/proc/self/setgroups", "deny") ||
+            !writeText("/proc/self/uid_map", c.uidMap) ||
+            !writeText("/proc/self/gid_map", c.gidMap)) {
+            refuse("cannot map the user into a user namespace");
+        }
+    } else if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0) {
+        refuse("no mount namespace can be made");
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", c.mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
+        refuse("no tmpfs can be mounted");
+    }
+    if (mkdir(c.home.c_str(), 0700) != 0) {
+        refuse("no home folder on the tmpfs");
+    }
+    execve(c.argv[0], c.argv.data(), c.envp.data());
+    refuse("the test program cannot be started again");
+    _exit(NO_FULL_DISK_HERE);
+}
+
+// A home on a disk with no room left, or a read-only one: the client still starts, drawing with
+// OpenGL (the driver's shader cache, which maps its index and ended the program on a full disk,
+// is switched off); what it cannot save it says, and what was there stays. The start runs in a
+// child on a small file system of its own holding the home folder; skipped where the system
+// gives no mount namespace or no OpenGL.
+TEST_F(Entry, TheClientStartsOnAFullOrReadOnlyDisk) {
+    std::string noGL;
+    if (CreateHeadlessGLContext(&noGL) == nullptr) {
+        GTEST_SKIP() << "no OpenGL 3.3 context off screen here: " << noGL;
+    }
+    const struct {
+        const char* kind;
+        const char* screenshot;  // what the refused screenshot says
+    } cases[] = {
+        {"full", "the screenshot could not be saved"},
+        {"read-only", "no screenshot: cannot create"},
+    };
+    for (const auto& disk : cases) {
+        SCOPED_TRACE(disk.kind);
+        std::string                      noDisk;
+        const std::optional<std::string> output = StartOnADisk(disk.kind, &noDisk);
+        if (!noDisk.empty()) {
+            GTEST_SKIP() << "no file system of its own can be made here: " << noDisk;
+        }
+        if (!output) {
+            continue;
+        }
+        // Said where the player sees it: the log is on the same disk.
+        for (const char* said : {"the driver's shader cache is off", "the settings are not saved",
+                                 disk.screenshot, "the replay is not saved"}) {
+            EXPECT_NE(output->find(said), std::string::npos) << said << "\n" << *output;
+        }
+    }
+}
+
+// The child's output; nothing, with a failure, when it could not run or ended badly, and
+// nothing, with why in *noDisk, where no file system of its own can be made.
+std::optional<std::string> Entry::StartOnADisk(const char* kind, std::string* noDisk) {
+    const CTempDir mountPoint;
+    const CTempDir outFolder;
+    FullDiskChild  c;
+    c.mountPoint = mountPoint.Path().string();
+    c.home       = c.mountPoint + "/home";
+    c.uidMap     = "0 " + std::to_string(getuid()) + " 1";
+    c.gidMap     = "0 " + std::to_string(getgid()) + " 1";
+    c.arguments  = {std::filesystem::read_symlink("/proc/self/exe").string(),
+                    "--gtest_filter=Entry.DISABLED_StartsOnTheHomeGiven",
+                    "--gtest_also_run_disabled_tests"};
+    // The driver's choice is the client's to make: the test runs' own is left out. The leak
+    // checker stays out of the child: the driver, unloaded at the client's end, leaves it
+    // allocations of no module it can name to its suppressions.
+    std::string sanitizer = "ASAN_OPTIONS=";
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view text(*variable);
+        if (text.starts_with(sanitizer)) {
+            sanitizer = std::string(text) + ":";
+        } else if (!text.starts_with("MESA_SHADER_CACHE") && !text.starts_with("MESA_GLSL_CACHE")) {
+            c.environment.emplace_back(text);
+        }
+    }
+    c.environment.push_back(sanitizer + "detect_leaks=0");
+    c.environment.push_back(std::string(DISK_HOME_VARIABLE) + "=" + c.home);
+    c.environment.push_back(std::string(DISK_KIND_VARIABLE) + "=" + kind);
+    for (std::string& argument : c.arguments) {
+        c.argv.push_back(argument.data());
+    }
+    for (std::string& variable : c.environment) {
+        c.envp.push_back(variable.data());
+    }
+    c.argv.push_back(nullptr);
+    c.envp.push_back(nullptr);
+
+    const std::filesystem::path outPath = outFolder / "child.txt";
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ADD_FAILURE() << "cannot open " << outPath;
+        return std::nullopt;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        RunOnAFullDisk(c, out);
+    }
+    close(out);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "the child did not run";
+        return std::nullopt;
+    }
+    const std::string output = ReadWholeFile(outPath);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == NO_FULL_DISK_HERE) {
+        *noDisk = output;
+        return std::nullopt;
+    }
+    if (WIFSIGNALED(status)) {
+        ADD_FAILURE() << "the client was ended by " << strsignal(WTERMSIG(status)) << "\n"
+                      << output;
+        return std::nullopt;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    return output;
+}
+
+// Writes until the file system holding `path` has no byte left.
+void FillTheDisk(const std::filesystem::path& path) {
+    const int         fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string block(64 * 1024, '\x5A');
+    for (const size_t size : {block.size(), size_t{1}}) {
+        while (fd >= 0 && write(fd, block.data(), size) > 0) {
+        }
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
+// The client's start and first frames on the home folder the test above gives, drawing with
+// OpenGL; run only by that test, in a process of its own.
+TEST_F(Entry, DISABLED_StartsOnTheHomeGiven) {
+    const char* const home = std::getenv(DISK_HOME_VARIABLE);
+    const char* const kind = std::getenv(DISK_KIND_VARIABLE);
+    if (home == nullptr || kind == nullptr) {
+        GTEST_SKIP() << "run by TheClientStartsOnAFullOrReadOnlyDisk";
+    }
+    // Every user folder on the disk, where the XDG rules put them. The cache folder is
+    // named as well: the driver takes the home from the password database, not from $HOME.
+    const CScopedEnv homeEnv("HOME", std::string(home));
+    const CScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+    const CScopedEnv dataEnv("XDG_DATA_HOME", std::nullopt);
+    const CScopedEnv stateEnv("XDG_STATE_HOME", std::nullopt);
+    const CScopedEnv cacheEnv("XDG_CACHE_HOME", std::string(home) + "/.cache");
+    const CScopedEnv software("LIBGL_ALWAYS_SOFTWARE", std::string("1"));
+    const CScopedEnv offscreen("SDL_VIDEODRIVER", std::string("offscreen"));
+    MakePack(m_game.Path());
+    // What the player had before the disk filled or turned read-only.
+    CSettingsStore before;
+    ASSERT_TRUE(before.Set(CSettingsStore::KEY_EXIT_PAGE, "https://example.org/") && before.Save());
+    const std::string settingsBytes = ReadWholeFile(before.GetPath());
+    CReplayRecorder recorder;
+    recorder.Reset();
+    const std::filesystem::path replay = recorder.Save(ReplayFolder());
+    ASSERT_FALSE(replay.empty());
+    const std::string replayBytes = ReadWholeFile(replay);
+    if (std::string(kind) == "full") {
+        FillTheDisk(std::filesystem::path(home) / "fill");
+    } else {
+        const std::string disk = std::filesystem::path(home).parent_path().string();
+        ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr,
+                        MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr),
+                  0)
+            << std::strerror(errno);
+    }
+
+    EntryOptions options          = Options(4, true);
+    options.root.makeRenderDevice = nullptr;  // OpenGL
+    const auto afterFrame         = options.root.afterFrame;
+    options.root.afterFrame       = [this, afterFrame] {
+        afterFrame();
+        if (m_frames <= 2) {  // Print Screen pressed, then let go
+            SDL_Event key{};
+            key.type                = m_frames == 1 ? SDL_KEYDOWN : SDL_KEYUP;
+            key.key.timestamp       = SDL_GetTicks();
+            key.key.state           = m_frames == 1 ? SDL_PRESSED : SDL_RELEASED;
+            key.key.keysym.scancode = SDL_SCANCODE_PRINTSCREEN;
+            SDL_PushEvent(&key);
+        }
+    };
+    EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, options), ENTRY_EXIT_CLEAN);
+    EXPECT_TRUE(m_errors.empty()) << m_errors.front();
+    EXPECT_GE(m_frames, 4);
+
+    // The same replay saved again now is refused; what was there is kept whole.
+    EXPECT_TRUE(recorder.Save(ReplayFolder()).empty());
+    EXPECT_EQ(ReadWholeFile(before.GetPath()), settingsBytes);
+    EXPECT_EQ(ReadWholeFile(replay), replayBytes);
+    EXPECT_EQ(ReadReplayFile(replay, REPLAY_TAGS_DANCE).status, ReplayReadStatus::Read);
 }
 
 TEST_F(Entry, TheSettingsRecordDrivesTheKeyBindingsAndVolumesThroughTheManagers) {

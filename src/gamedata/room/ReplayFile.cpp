@@ -423,10 +423,14 @@ bool IsUntagged(std::string_view bytes) {
     return bytes.size() >= 9 && std::memcmp(bytes.data() + 4, "ZUDI", 5) == 0;
 }
 
+// What a file longer than the bytes asked for gives: its first bytes, or nothing.
+enum class LongerFile { Cut, Refused };
+
 // At most `limit` bytes from the start of a regular file. The open never waits (a FIFO would
 // hold the main thread until someone writes to it), and anything but a regular file is refused
 // before a byte is read. The buffer is sized once from the file, never grown by doubling.
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, size_t limit) {
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, size_t limit,
+                                           LongerFile longer) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         MRV_LOG_WARNING("replay %s: cannot be opened (%s)", path.string().c_str(),
@@ -437,6 +441,13 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, si
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         MRV_LOG_WARNING("replay %s is not a regular file (a folder, FIFO or device); refused",
                         path.string().c_str());
+        close(fd);
+        return std::nullopt;
+    }
+    if (longer == LongerFile::Refused && static_cast<uint64_t>(info.st_size) > limit) {
+        MRV_LOG_WARNING("replay %s has %llu bytes, more than any replay (at most %zu); refused",
+                        path.string().c_str(), static_cast<unsigned long long>(info.st_size),
+                        limit);
         close(fd);
         return std::nullopt;
     }
@@ -458,12 +469,12 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, si
 }
 
 std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
-    return ReadRegularFile(path, SIZE_MAX);
+    return ReadRegularFile(path, REPLAY_FILE_MAX_BYTES, LongerFile::Refused);
 }
 
 // The first bytes only: lists read a thousand headers, not a thousand whole files.
 std::optional<std::string> ReadPrefix(const std::filesystem::path& path, size_t bytes) {
-    return ReadRegularFile(path, bytes);
+    return ReadRegularFile(path, bytes, LongerFile::Cut);
 }
 
 }  // namespace

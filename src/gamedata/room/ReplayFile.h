@@ -34,6 +34,11 @@ constexpr size_t  REPLAY_STEP_LISTS       = REPLAY_SEATS * REPLAY_ROUNDS;
 constexpr int     REPLAY_WRITE_TAG        = 13;
 constexpr uint8_t REPLAY_NO_SEAT          = 255;
 constexpr char    REPLAY_FOLDER[]         = "record";
+// A file larger than this is refused before a byte of it is read. The samples our tools make
+// are 12 KB at most; a six-minute song with an event every 10 ms (the replay benchmark's rate)
+// and a step group a second for each of six seats takes 36,000 x 44 + 2,160 x 56 bytes, about
+// 1.7 MB: the limit stays far above any real replay.
+constexpr size_t  REPLAY_FILE_MAX_BYTES   = size_t{64} << 20;
 
 // Header offsets (376-byte form).
 constexpr size_t REPLAY_AT_EVENT_COUNT  = 188;

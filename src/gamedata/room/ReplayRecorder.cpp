@@ -1,6 +1,7 @@
 #include "ReplayRecorder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -352,6 +353,8 @@ std::filesystem::path CReplayRecorder::Save(
     std::string error;
     if (!WriteFileAtomic(path, Encode(snapshots, records), &error)) {
         MRV_LOG_WARNING("the replay %s is not saved: %s", path.string().c_str(), error.c_str());
+        // The log may lie on the same full disk.
+        std::fprintf(stderr, "marivo: the replay is not saved: %s\n", error.c_str());
         return {};
     }
     return path;

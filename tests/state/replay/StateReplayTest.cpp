@@ -3,6 +3,7 @@
 // the playback of steps and events, the couples' hearts and the capture to a video.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -218,6 +219,10 @@ protected:
             });
         }
         auto shared = std::make_shared<ReplayContents>(std::move(file));
+        if (!useFileReader) {
+            m_state->Initialize();
+            return;
+        }
         m_state->SetFileReader([shared, readable] {
             ReplayReadResult r;
             if (readable) {
@@ -243,6 +248,7 @@ protected:
     uint32_t                      now           = 10000;
     bool                          useConnection = false;  // messages go out on the connection
     bool                          useSongLists  = false;  // the song list manager's, not the test's
+    bool useFileReader = true;  // the test's contents, not the file the settings name
 };
 
 // --- the set-up's tables ---
@@ -386,6 +392,24 @@ TEST_F(StateReplayTest, AReplayThatCannotPlaySaysWhyAndGoesBack) {
         EXPECT_EQ(m_state->GetNextState(), 16) << "back where it came from (the hall here)";
         log = {};
     }
+}
+
+// A file larger than any replay, opened as the player opens one (by its name in the settings),
+// is refused at once with the words of an unreadable file: nothing of it is read. Sparse, so
+// its size costs no disk.
+TEST_F(StateReplayTest, AFileLargerThanAnyReplayIsRefusedAtOnceAsUnreadable) {
+    CGameConfig config;
+    config.m_replayName = "130425203000.rec";
+    std::filesystem::create_directories(ReplayFolder());
+    const std::filesystem::path path = ReplayFolder() / config.m_replayName;
+    WriteWholeFile(path, EncodeReplayFile(ViewOfReplay(MakeFile(1, 0, 0))));
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(REPLAY_FILE_MAX_BYTES + 1)), 0);
+    useFileReader = false;
+    Start({});
+    std::filesystem::remove(path);
+    EXPECT_EQ(m_state->GetFailure(), Gbk("这个录像文件无法读取。"));
+    m_state->MainStep();
+    EXPECT_EQ(m_state->GetNextState(), 16) << "back where it came from (the hall here)";
 }
 
 // A replay started as the hall opens can come before the server's song lists: it waits for

@@ -3,6 +3,7 @@
 // comes, driven frame by frame on a hand clock.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -219,6 +220,22 @@ TEST_F(ReplayKX, TheReaderTakesTagsFiveToThirteen) {
     none->TakeReadFile();
     EXPECT_TRUE(none->HasFailed());
     none->Exit();
+}
+
+// A file larger than any replay is refused before it is read, as an unreadable one: the player
+// is told and the state leaves. Sparse, so its size costs no disk.
+TEST_F(ReplayKX, AFileLargerThanAnyReplayIsRefusedAsUnreadable) {
+    KxFile f;
+    f.events                         = {Event(0, 25, 0)};
+    const std::filesystem::path path = Write(f);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(REPLAY_FILE_MAX_BYTES + 1)), 0);
+    auto state = Open(path);
+    state->TakeReadFile();
+    std::filesystem::remove(path);
+    EXPECT_TRUE(state->HasFailed());
+    EXPECT_TRUE(state->GetReplayEvents().empty());
+    EXPECT_TRUE(state->IsEnding());
+    state->Exit();
 }
 
 // Player blocks: a seat outside 0..5 refuses the file; a seat's second block replaces its first.
