@@ -241,6 +241,7 @@ protected:
     }
 
     std::optional<std::string> StartOnADisk(const char* kind, std::string* noDisk);
+    void                       StartOnTheHomeGiven(const char* home, const char* kind);
 
     CTempDir                 m_game;
     CScopedEnv               m_gameEnv;
@@ -693,6 +694,12 @@ struct FullDiskChild {
 // child on a small file system of its own holding the home folder; skipped where the system
 // gives no mount namespace or no OpenGL.
 TEST_F(Entry, TheClientStartsOnAFullOrReadOnlyDisk) {
+    const char* const home = std::getenv(DISK_HOME_VARIABLE);
+    const char* const kind = std::getenv(DISK_KIND_VARIABLE);
+    if (home != nullptr && kind != nullptr) {  // the child, on its own disk
+        StartOnTheHomeGiven(home, kind);
+        return;
+    }
     std::string noGL;
     if (CreateHeadlessGLContext(&noGL) == nullptr) {
         GTEST_SKIP() << "no OpenGL 3.3 context off screen here: " << noGL;
@@ -733,8 +740,7 @@ std::optional<std::string> Entry::StartOnADisk(const char* kind, std::string* no
     c.uidMap     = "0 " + std::to_string(getuid()) + " 1";
     c.gidMap     = "0 " + std::to_string(getgid()) + " 1";
     c.arguments  = {std::filesystem::read_symlink("/proc/self/exe").string(),
-                    "--gtest_filter=Entry.DISABLED_StartsOnTheHomeGiven",
-                    "--gtest_also_run_disabled_tests"};
+                    "--gtest_filter=Entry.TheClientStartsOnAFullOrReadOnlyDisk"};
     // The driver's choice is the client's to make: the test runs' own is left out. The leak
     // checker stays out of the child: the driver, unloaded at the client's end, leaves it
     // allocations of no module it can name to its suppressions.
@@ -803,13 +809,8 @@ void FillTheDisk(const std::filesystem::path& path) {
 }
 
 // The client's start and first frames on the home folder the test above gives, drawing with
-// OpenGL; run only by that test, in a process of its own.
-TEST_F(Entry, DISABLED_StartsOnTheHomeGiven) {
-    const char* const home = std::getenv(DISK_HOME_VARIABLE);
-    const char* const kind = std::getenv(DISK_KIND_VARIABLE);
-    if (home == nullptr || kind == nullptr) {
-        GTEST_SKIP() << "run by TheClientStartsOnAFullOrReadOnlyDisk";
-    }
+// OpenGL; run only in the child that test starts.
+void Entry::StartOnTheHomeGiven(const char* home, const char* kind) {
     // Every user folder on the disk, where the XDG rules put them. The cache folder is
     // named as well: the driver takes the home from the password database, not from $HOME.
     const CScopedEnv homeEnv("HOME", std::string(home));
