@@ -28,6 +28,7 @@
 #include "MatchLobbyFuzzIds.h"
 #include "MsgWriter.h"
 #include "MusicPack.h"
+#include "PackBuilder.h"
 #include "PicSetCompiler.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/room/ReplayFile.h"
@@ -121,25 +122,51 @@ std::vector<std::string> SampleTexts() {
             Gbk("#cFF0000红色#n 文字 and words that wrap across a narrow line")};
 }
 
-// The pack index of the sample installation, with its sections unscrambled: the target
-// scrambles its input itself so that mutations land on the fields.
-void AddPackSeeds(CSeedWriter& seeds, const fs::path& game) {
-    Bytes index = ReadFile(game / "Datas.sai");
-    if (index.size() < ARC_HEADER_SIZE) {
-        seeds.Fail("no pack index in " + game.string());
-        return;
-    }
-    const Bytes    plain      = index;
-    const uint64_t sections[] = {uint64_t{ARC_ENTRY_SIZE} * Le32(plain.data() + 4),
-                                 Le32(plain.data() + 8),
-                                 uint64_t{ARC_PATCH_ROW_SIZE} * Le32(plain.data() + 20)};
+// A pack index with its sections unscrambled: the index target scrambles its input itself so
+// that mutations land on the fields.
+Bytes UnscrambledIndex(Bytes index) {
+    const uint64_t sections[] = {uint64_t{ARC_ENTRY_SIZE} * Le32(index.data() + 4),
+                                 Le32(index.data() + 8),
+                                 uint64_t{ARC_PATCH_ROW_SIZE} * Le32(index.data() + 20)};
     uint64_t       at         = ARC_HEADER_SIZE;
     for (const uint64_t length : sections) {
         const uint64_t end = std::min<uint64_t>(at + length, index.size());
         DescrambleBytes(ARC_INDEX_KEY, index.data() + at, index.data() + end);
         at = end;
     }
-    seeds.Add("fuzz_arc_index", "Datas.sai", index);
+    return index;
+}
+
+// The index of a small pack made by the pack builder: a few entries over two volumes, one
+// replaced by a patch, one named in GBK, and the name the target looks up. The sample
+// installation's index is half a megabyte: as a seed, every input would have been that long.
+void AddIndexSeed(CSeedWriter& seeds, const fs::path& scratch) {
+    CPackBuilder builder;
+    builder.SetVolumeLimit(8);
+    std::string error;
+    const bool  added =
+        builder.AddFile("Datas\\UI\\Login.xml", "<Layout/>", EntryStore::Plain, 0, &error) &&
+        builder.AddFile("Datas/Step_Info.dom", std::string(48, '\x11'), EntryStore::Scrambled, 0,
+                        &error) &&
+        builder.AddFile("Music/" + Gbk("舞曲") + ".ogg", "OggS", EntryStore::Plain, 0, &error) &&
+        builder.AddFile("Datas/Step_Info.dom", std::string(40, '\x22'), EntryStore::Scrambled, 3,
+                        &error);
+    if (!added || !builder.Write(scratch, &error)) {
+        seeds.Fail("the small pack: " + error);
+        return;
+    }
+    seeds.Add("fuzz_arc_index", "small.sai", UnscrambledIndex(ReadFile(scratch / "Datas.sai")));
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+}
+
+void AddPackSeeds(CSeedWriter& seeds, const fs::path& game, const fs::path& scratch) {
+    const Bytes plain = ReadFile(game / "Datas.sai");
+    if (plain.size() < ARC_HEADER_SIZE) {
+        seeds.Fail("no pack index in " + game.string());
+        return;
+    }
+    AddIndexSeed(seeds, scratch);
 
     // The entry target: its first byte, then real rows of small entries, then their bytes alone
     // (the rows' offsets moved to match): a small seed keeps the inputs small.
@@ -1072,7 +1099,7 @@ int main(int argc, char** argv) {
     const fs::path game = argv[1];
     const fs::path out  = argv[2];
     CSeedWriter    seeds(out);
-    AddPackSeeds(seeds, game);
+    AddPackSeeds(seeds, game, out / ".small_pack");
     AddPictureSeeds(seeds);
     AddSoundSeeds(seeds);
     AddChartSeeds(seeds, game / "music");
