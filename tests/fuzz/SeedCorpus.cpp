@@ -42,6 +42,11 @@
 #include "system/ArcFile.h"
 #include "system/Descramble.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -298,6 +303,83 @@ void AddSoundSeeds(CSeedWriter& seeds) {
     } else {
         seeds.Fail("the music packer refused the tone");
     }
+}
+
+// The movie reader's one kind of file, an AVI of MPEG-4 pictures as the sample movies are, but
+// of 32 x 24 pixels and three frames: a few hundred bytes that decode in no time, where the
+// sample installation's movie is forty kilobytes of 800 x 600.
+Bytes SmallMovie(const fs::path& path) {
+    Bytes                out;
+    const AVCodec* const codec  = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    AVCodecContext*      c      = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVFormatContext*     mux    = nullptr;
+    AVFrame*             frame  = av_frame_alloc();
+    AVPacket*            packet = av_packet_alloc();
+    AVStream*            stream = nullptr;
+    bool                 ok     = c != nullptr && frame != nullptr && packet != nullptr &&
+              avformat_alloc_output_context2(&mux, nullptr, "avi", nullptr) >= 0;
+    if (ok) {
+        c->width     = 32;
+        c->height    = 24;
+        c->pix_fmt   = AV_PIX_FMT_YUV420P;
+        c->time_base = {1, 10};
+        c->framerate = {10, 1};
+        c->gop_size  = 2;
+        stream       = avformat_new_stream(mux, nullptr);
+        ok           = stream != nullptr && avcodec_open2(c, codec, nullptr) >= 0 &&
+             avcodec_parameters_from_context(stream->codecpar, c) >= 0 &&
+             avio_open(&mux->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
+    }
+    if (ok) {
+        stream->time_base = c->time_base;
+        frame->format     = c->pix_fmt;
+        frame->width      = c->width;
+        frame->height     = c->height;
+        ok = avformat_write_header(mux, nullptr) >= 0 && av_frame_get_buffer(frame, 0) >= 0;
+    }
+    for (int64_t n = 0; ok && n <= 3; ++n) {
+        if (n < 3) {
+            av_frame_make_writable(frame);
+            for (int plane = 0; plane < 3; ++plane) {
+                const int rows = plane == 0 ? 24 : 12;
+                for (int y = 0; y < rows; ++y) {
+                    std::memset(frame->data[plane] + y * frame->linesize[plane],
+                                plane == 0 ? 60 + 60 * int(n) : 128,
+                                size_t(frame->linesize[plane]));
+                }
+            }
+            frame->pts = n;
+        }
+        ok = avcodec_send_frame(c, n < 3 ? frame : nullptr) >= 0;
+        while (ok && avcodec_receive_packet(c, packet) >= 0) {
+            av_packet_rescale_ts(packet, c->time_base, stream->time_base);
+            packet->stream_index = 0;
+            ok                   = av_interleaved_write_frame(mux, packet) >= 0;
+        }
+    }
+    ok = ok && av_write_trailer(mux) >= 0;
+    if (mux != nullptr) {
+        avio_closep(&mux->pb);
+        avformat_free_context(mux);
+    }
+    if (ok) {
+        out = ReadFile(path);
+    }
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&c);
+    return out;
+}
+
+void AddMovieSeed(CSeedWriter& seeds, const fs::path& scratch) {
+    const Bytes movie = SmallMovie(scratch);
+    if (movie.empty()) {
+        seeds.Fail("libavcodec made no small movie");
+        return;
+    }
+    seeds.Add("fuzz_video_reader", "small.avi", movie);
 }
 
 // The sample charts and bank, unwrapped with the server's copies of their headers.
@@ -1102,6 +1184,7 @@ int main(int argc, char** argv) {
     AddPackSeeds(seeds, game, out / ".small_pack");
     AddPictureSeeds(seeds);
     AddSoundSeeds(seeds);
+    AddMovieSeed(seeds, out / ".small_movie.avi");
     AddChartSeeds(seeds, game / "music");
     AddTextSeeds(seeds);
     AddSettingsSeeds(seeds);
