@@ -34,7 +34,7 @@ struct World {
             m_row.Set<char>(808 + i, music[i]);
         }
         const_cast<KxLists&>(m_songs.GetKx()).available = {&m_row};
-        m_folder                                        = FuzzScratchFolder("fuzz_replay_kx_playback");
+        m_folder = FuzzScratchFolder("fuzz_replay_kx_playback");
         Build(0);
     }
     void Build(uint8_t shape) {
