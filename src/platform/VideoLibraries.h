@@ -17,6 +17,8 @@ extern "C" {
 #define MRV_VIDEO_FUNCTIONS(X)                  \
     X(avutil, av_channel_layout_default)        \
     X(avutil, av_compare_ts)                    \
+    X(avutil, av_dict_free)                     \
+    X(avutil, av_dict_set)                      \
     X(avutil, av_frame_alloc)                   \
     X(avutil, av_frame_free)                    \
     X(avutil, av_frame_get_buffer)              \
@@ -42,6 +44,7 @@ extern "C" {
     X(avcodec, avcodec_send_frame)              \
     X(avcodec, avcodec_send_packet)             \
     X(avformat, av_find_best_stream)            \
+    X(avformat, av_find_input_format)           \
     X(avformat, av_interleaved_write_frame)     \
     X(avformat, av_read_frame)                  \
     X(avformat, av_seek_frame)                  \

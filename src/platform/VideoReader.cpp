@@ -1,6 +1,9 @@
 #include "platform/VideoReader.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 #include "platform/LogMgr.h"
 #include "platform/VideoLibraries.h"
@@ -10,6 +13,13 @@ extern "C" {
 }
 
 namespace {
+
+// The game's movies are AVI files of MPEG-4 pictures, as our tools and the replay capture write
+// them (the capture's sound as 16-bit PCM). Only the AVI reader sees the file, no other
+// container's reader guesses at it, no other decoder starts and no path is read as an address.
+constexpr char MOVIE_PROTOCOLS[] = "file";
+constexpr char MOVIE_FORMATS[]   = "avi";
+constexpr char MOVIE_CODECS[]    = "mpeg4,pcm_s16le";
 
 std::string AvText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -31,6 +41,23 @@ struct PacketFree {
 };
 struct ScaleFree {
     void operator()(SwsContext* c) const { Av().sws_freeContext(c); }
+};
+
+// Options for libavformat or libavcodec, freed with whatever they did not take.
+class COptions {
+public:
+    COptions(std::initializer_list<std::pair<const char*, const char*>> options) {
+        for (const auto& [key, value] : options) {
+            Av().av_dict_set(&m_dict, key, value, 0);
+        }
+    }
+    ~COptions() { Av().av_dict_free(&m_dict); }
+    COptions(const COptions&)                 = delete;
+    COptions&      operator=(const COptions&) = delete;
+    AVDictionary** Get() { return &m_dict; }
+
+private:
+    AVDictionary* m_dict = nullptr;
 };
 
 }  // namespace
@@ -55,7 +82,13 @@ bool CVideoReader::Open(const std::filesystem::path& path, uint32_t width, uint3
     }
     auto             d   = std::make_unique<Decoder>();
     AVFormatContext* raw = nullptr;
-    int              got = Av().avformat_open_input(&raw, path.string().c_str(), nullptr, nullptr);
+    COptions         input{{"protocol_whitelist", MOVIE_PROTOCOLS},
+                   {"format_whitelist", MOVIE_FORMATS},
+                   {"codec_whitelist", MOVIE_CODECS}};
+    // "file:" first: a name such as "concat:x" is a file's too.
+    const std::string url = "file:" + path.string();
+    int got = Av().avformat_open_input(&raw, url.c_str(), Av().av_find_input_format(MOVIE_FORMATS),
+                                       input.Get());
     if (got < 0) {
         MRV_LOG_WARNING("the video %s cannot be opened: %s", path.string().c_str(),
                         AvText(got).c_str());
@@ -75,9 +108,10 @@ bool CVideoReader::Open(const std::filesystem::path& path, uint32_t width, uint3
         return false;
     }
     d->codec.reset(Av().avcodec_alloc_context3(codec));
+    COptions decoder{{"codec_whitelist", MOVIE_CODECS}};
     if (!d->codec ||
         Av().avcodec_parameters_to_context(d->codec.get(), raw->streams[d->stream]->codecpar) < 0 ||
-        Av().avcodec_open2(d->codec.get(), codec, nullptr) < 0 || !d->frame || !d->packet) {
+        Av().avcodec_open2(d->codec.get(), codec, decoder.Get()) < 0 || !d->frame || !d->packet) {
         MRV_LOG_WARNING("the video %s: its decoder does not start", path.string().c_str());
         return false;
     }

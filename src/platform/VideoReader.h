@@ -2,8 +2,8 @@
 
 // A video file's pictures, one after another, through FFmpeg's libraries: each frame scaled to
 // the size asked for, as 32-bit pixels (bytes B, G, R, A, rows top first), with the moment it
-// is due. A file that cannot be read is refused at Open, logged; a frame that cannot be decoded
-// ends the video.
+// is due. A file that cannot be read, or is not the game's kind of movie (an AVI file of MPEG-4
+// pictures), is refused at Open, logged; a frame that cannot be decoded ends the video.
 
 #include <cstdint>
 #include <filesystem>

@@ -28,6 +28,7 @@
 #include "MatchLobbyFuzzIds.h"
 #include "MsgWriter.h"
 #include "MusicPack.h"
+#include "PackBuilder.h"
 #include "PicSetCompiler.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/room/ReplayFile.h"
@@ -41,6 +42,11 @@
 #include "platform/SettingsStore.h"
 #include "system/ArcFile.h"
 #include "system/Descramble.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 namespace fs = std::filesystem;
 
@@ -122,25 +128,51 @@ std::vector<std::string> SampleTexts() {
             Gbk("#cFF0000红色#n 文字 and words that wrap across a narrow line")};
 }
 
-// The pack index of the sample installation, with its sections unscrambled: the target
-// scrambles its input itself so that mutations land on the fields.
-void AddPackSeeds(CSeedWriter& seeds, const fs::path& game) {
-    Bytes index = ReadFile(game / "Datas.sai");
-    if (index.size() < ARC_HEADER_SIZE) {
-        seeds.Fail("no pack index in " + game.string());
-        return;
-    }
-    const Bytes    plain      = index;
-    const uint64_t sections[] = {uint64_t{ARC_ENTRY_SIZE} * Le32(plain.data() + 4),
-                                 Le32(plain.data() + 8),
-                                 uint64_t{ARC_PATCH_ROW_SIZE} * Le32(plain.data() + 20)};
+// A pack index with its sections unscrambled: the index target scrambles its input itself so
+// that mutations land on the fields.
+Bytes UnscrambledIndex(Bytes index) {
+    const uint64_t sections[] = {uint64_t{ARC_ENTRY_SIZE} * Le32(index.data() + 4),
+                                 Le32(index.data() + 8),
+                                 uint64_t{ARC_PATCH_ROW_SIZE} * Le32(index.data() + 20)};
     uint64_t       at         = ARC_HEADER_SIZE;
     for (const uint64_t length : sections) {
         const uint64_t end = std::min<uint64_t>(at + length, index.size());
         DescrambleBytes(ARC_INDEX_KEY, index.data() + at, index.data() + end);
         at = end;
     }
-    seeds.Add("fuzz_arc_index", "Datas.sai", index);
+    return index;
+}
+
+// The index of a small pack made by the pack builder: a few entries over two volumes, one
+// replaced by a patch, one named in GBK, and the name the target looks up. The sample
+// installation's index is half a megabyte: as a seed, every input would have been that long.
+void AddIndexSeed(CSeedWriter& seeds, const fs::path& scratch) {
+    CPackBuilder builder;
+    builder.SetVolumeLimit(8);
+    std::string error;
+    const bool  added =
+        builder.AddFile("Datas\\UI\\Login.xml", "<Layout/>", EntryStore::Plain, 0, &error) &&
+        builder.AddFile("Datas/Step_Info.dom", std::string(48, '\x11'), EntryStore::Scrambled, 0,
+                        &error) &&
+        builder.AddFile("Music/" + Gbk("舞曲") + ".ogg", "OggS", EntryStore::Plain, 0, &error) &&
+        builder.AddFile("Datas/Step_Info.dom", std::string(40, '\x22'), EntryStore::Scrambled, 3,
+                        &error);
+    if (!added || !builder.Write(scratch, &error)) {
+        seeds.Fail("the small pack: " + error);
+        return;
+    }
+    seeds.Add("fuzz_arc_index", "small.sai", UnscrambledIndex(ReadFile(scratch / "Datas.sai")));
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+}
+
+void AddPackSeeds(CSeedWriter& seeds, const fs::path& game, const fs::path& scratch) {
+    const Bytes plain = ReadFile(game / "Datas.sai");
+    if (plain.size() < ARC_HEADER_SIZE) {
+        seeds.Fail("no pack index in " + game.string());
+        return;
+    }
+    AddIndexSeed(seeds, scratch);
 
     // The entry target: its first byte, then real rows of small entries, then their bytes alone
     // (the rows' offsets moved to match): a small seed keeps the inputs small.
@@ -272,6 +304,83 @@ void AddSoundSeeds(CSeedWriter& seeds) {
     } else {
         seeds.Fail("the music packer refused the tone");
     }
+}
+
+// The movie reader's one kind of file, an AVI of MPEG-4 pictures as the sample movies are, but
+// of 32 x 24 pixels and three frames: a few hundred bytes that decode in no time, where the
+// sample installation's movie is forty kilobytes of 800 x 600.
+Bytes SmallMovie(const fs::path& path) {
+    Bytes                out;
+    const AVCodec* const codec  = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    AVCodecContext*      c      = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVFormatContext*     mux    = nullptr;
+    AVFrame*             frame  = av_frame_alloc();
+    AVPacket*            packet = av_packet_alloc();
+    AVStream*            stream = nullptr;
+    bool                 ok     = c != nullptr && frame != nullptr && packet != nullptr &&
+              avformat_alloc_output_context2(&mux, nullptr, "avi", nullptr) >= 0;
+    if (ok) {
+        c->width     = 32;
+        c->height    = 24;
+        c->pix_fmt   = AV_PIX_FMT_YUV420P;
+        c->time_base = {1, 10};
+        c->framerate = {10, 1};
+        c->gop_size  = 2;
+        stream       = avformat_new_stream(mux, nullptr);
+        ok           = stream != nullptr && avcodec_open2(c, codec, nullptr) >= 0 &&
+             avcodec_parameters_from_context(stream->codecpar, c) >= 0 &&
+             avio_open(&mux->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
+    }
+    if (ok) {
+        stream->time_base = c->time_base;
+        frame->format     = c->pix_fmt;
+        frame->width      = c->width;
+        frame->height     = c->height;
+        ok = avformat_write_header(mux, nullptr) >= 0 && av_frame_get_buffer(frame, 0) >= 0;
+    }
+    for (int64_t n = 0; ok && n <= 3; ++n) {
+        if (n < 3) {
+            av_frame_make_writable(frame);
+            for (int plane = 0; plane < 3; ++plane) {
+                const int rows = plane == 0 ? 24 : 12;
+                for (int y = 0; y < rows; ++y) {
+                    std::memset(frame->data[plane] + y * frame->linesize[plane],
+                                plane == 0 ? 60 + 60 * int(n) : 128,
+                                size_t(frame->linesize[plane]));
+                }
+            }
+            frame->pts = n;
+        }
+        ok = avcodec_send_frame(c, n < 3 ? frame : nullptr) >= 0;
+        while (ok && avcodec_receive_packet(c, packet) >= 0) {
+            av_packet_rescale_ts(packet, c->time_base, stream->time_base);
+            packet->stream_index = 0;
+            ok                   = av_interleaved_write_frame(mux, packet) >= 0;
+        }
+    }
+    ok = ok && av_write_trailer(mux) >= 0;
+    if (mux != nullptr) {
+        avio_closep(&mux->pb);
+        avformat_free_context(mux);
+    }
+    if (ok) {
+        out = ReadFile(path);
+    }
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&c);
+    return out;
+}
+
+void AddMovieSeed(CSeedWriter& seeds, const fs::path& scratch) {
+    const Bytes movie = SmallMovie(scratch);
+    if (movie.empty()) {
+        seeds.Fail("libavcodec made no small movie");
+        return;
+    }
+    seeds.Add("fuzz_video_reader", "small.avi", movie);
 }
 
 // The sample charts and bank, unwrapped with the server's copies of their headers.
@@ -1196,9 +1305,10 @@ int main(int argc, char** argv) {
     const fs::path game = argv[1];
     const fs::path out  = argv[2];
     CSeedWriter    seeds(out);
-    AddPackSeeds(seeds, game);
+    AddPackSeeds(seeds, game, out / ".small_pack");
     AddPictureSeeds(seeds);
     AddSoundSeeds(seeds);
+    AddMovieSeed(seeds, out / ".small_movie.avi");
     AddChartSeeds(seeds, game / "music");
     AddTextSeeds(seeds);
     AddSettingsSeeds(seeds);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 
+#include "FuzzScratch.h"
 #include "gamedata/activity/ActPrizeMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -40,10 +41,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static CActPrizeMgr manager;
     static const bool   placed = [] {
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / "marivo_fuzz_act_prize_file";
-        std::filesystem::create_directories(dir);
-        manager.SetCacheDir(dir);
+        manager.SetCacheDir(FuzzScratchFolder("fuzz_act_prize_file"));
         return true;
     }();
     (void)placed;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "PackBuilder.h"
 #include "platform/MrvException.h"
 #include "system/ArcFile.h"
@@ -50,13 +51,9 @@ class CScratchFolder {
 public:
     CScratchFolder() : m_home(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         static const std::string folder = [] {
-            std::string path =
-                (std::filesystem::temp_directory_path() / "fuzz_arc_XXXXXX").string();
-            if (mkdtemp(path.data()) == nullptr) {
-                abort();
-            }
-            std::filesystem::create_directories(path + "/Data");
-            return path;
+            const std::filesystem::path path = FuzzScratchFolder("fuzz_arc_entry");
+            std::filesystem::create_directories(path / "Data");
+            return path.string();
         }();
         if (m_home < 0 || chdir(folder.c_str()) != 0) {
             abort();

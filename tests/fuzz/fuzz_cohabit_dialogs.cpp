@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 
 #include "FuzzMessage.h"
 #include "MrvUIMgr.h"
@@ -40,22 +39,18 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
-    static CCohabitWorld                     world;
-    static std::unique_ptr<CCohabitInvitDlg> invite;
-    static CSearchRoommateDlg                board;
-    if (world.posts.Count() > 64) {
-        world.posts.Clear();  // the replies add posts; keep the cache small
-    }
-    if (invite == nullptr || invite->GetCandidates().size() > 4096) {
-        invite = std::make_unique<CCohabitInvitDlg>();  // pages that never end grow the list
-    }
-    const uint16_t id  = COHABIT_FUZZ_IDS[data[0] % std::size(COHABIT_FUZZ_IDS)];
-    CMsg           msg = FuzzMessage(id, data + 1, std::min<size_t>(size - 1, MSG_MAX_BODY));
+    // A world and dialogs of the input's own: what it leaves is freed before the next, so that
+    // the leak check sees each input alone.
+    CCohabitWorld      world;
+    CCohabitInvitDlg   invite;
+    CSearchRoommateDlg board;
+    const uint16_t     id  = COHABIT_FUZZ_IDS[data[0] % std::size(COHABIT_FUZZ_IDS)];
+    CMsg               msg = FuzzMessage(id, data + 1, std::min<size_t>(size - 1, MSG_MAX_BODY));
     if (id == MSG_FRIEND_LIST) {
         world.friends.OnMsg(msg);
     }
     msg.Clear();
-    invite->OnMsg(&msg);
+    invite.OnMsg(&msg);
     msg.Clear();
     board.OnMsg(&msg);
     return 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "FuzzScratch.h"
 #include "gamedata/GameConfig.h"
 
 namespace fuzz_game_config {
@@ -27,7 +28,8 @@ public:
 // Sinks and settings folder for the whole run; the settings record itself is made per input.
 void SetUpOnce() {
     static const bool s_env = [] {
-        return setenv("XDG_CONFIG_HOME", "/tmp/marivo-fuzz-config", 0) == 0;  // never the real one
+        // Never the real one.
+        return setenv("XDG_CONFIG_HOME", FuzzScratchFolder("fuzz_game_config").c_str(), 1) == 0;
     }();
     (void)s_env;
 }

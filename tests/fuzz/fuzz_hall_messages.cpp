@@ -95,16 +95,16 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
-    static CHallWorld   world;
+    // Every input on a world of its own: what one message leaves is freed before the next, so
+    // that the leak check sees each input alone.
+    CHallWorld          world;
     CStateCommunityHall hall;
     world.states.m_hallAction = HALL_FUZZ_CODES[data[0] % std::size(HALL_FUZZ_CODES)];
     hall.RunAreaTransition();
-    if (world.players.GetLocalPlayer() == nullptr) {
-        // With a local record the panel, item and pet readers run to their ends.
-        CPlayerInfo own;
-        SetText(own.nickname, "fuzz");
-        world.players.AddPlayer(own, true, false);
-    }
+    // With a local record the panel, item and pet readers run to their ends.
+    CPlayerInfo own;
+    SetText(own.nickname, "fuzz");
+    world.players.AddPlayer(own, true, false);
     CMsg msg(HALL_FUZZ_IDS[data[1] % std::size(HALL_FUZZ_IDS)]);
     msg.WriteData(data + 2, std::min<size_t>(size - 2, MSG_MAX_BODY));
     msg.Clear();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FuzzMessage.h"
+#include "FuzzScratch.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -35,10 +36,7 @@ constexpr uint16_t LOBBY_NOTICE_FUZZ_IDS[] = {
 
 struct CLobbyNoticeWorld {
     CLobbyNoticeWorld() {
-        char folder[] = "/tmp/fuzz_lobby_notices_XXXXXX";
-        if (mkdtemp(folder) != nullptr) {
-            setenv("XDG_CACHE_HOME", folder, 1);
-        }
+        setenv("XDG_CACHE_HOME", FuzzScratchFolder("fuzz_lobby_notices").c_str(), 1);
         players.AddPlayer(FuzzPlayer("fuzz"), true, true);
         players.m_announceAllowed = 1;
     }

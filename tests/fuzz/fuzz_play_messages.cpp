@@ -1,12 +1,16 @@
-// Any body under any of the play state's message ids, into one song with three seated dancers
-// that keeps what earlier inputs left (leaves, note blocks, phases, queued dances, gift records
-// up to their bound); a selector of
-// 0xFF seats the dancers again in a room of the next byte's kind (the key mode, show time, the
-// monster hunt and the playing phase from its upper bits), 0xFE crosses a dance group boundary
-// (a beat in move-up rooms) and steps the modes, or in the round kinds the round's checks, its
-// result and its swap walks; a certification song (subkind 3) tests its tasks at that step too.
+// Any bodies under any of the play state's message ids, into a song of the input's own with
+// three seated dancers: an input is one or more commands split at the bytes FD FD FD FD, so that
+// a song keeps what its earlier commands left (leaves, note blocks, phases, queued dances, gift
+// records up to their bound). A first byte of 0xFF seats the dancers in a room of the next
+// byte's kind (the key mode, show time, the monster hunt and the playing phase from its upper
+// bits; kind 0 without it). A command's first byte is the selector: 0xFE crosses a dance group
+// boundary (a beat in move-up rooms) and steps the modes, or in the round kinds the round's
+// checks, its result and its swap walks; a certification song (subkind 3) tests its tasks at
+// that step too; any other picks the message id, its body the rest of the command.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -49,24 +53,21 @@ const CDanceSequence& Sequence() {
     return sequence;
 }
 
-CReplayRecorder& Recorder() {
-    // A fresh one now and then keeps a long run's memory flat.
-    static auto recorder = std::make_unique<CReplayRecorder>();
-    if (recorder->GetEvents().size() > 4096 || !recorder->IsRecording()) {
-        recorder = std::make_unique<CReplayRecorder>();
-        recorder->StartRecording();
-    }
-    return *recorder;
-}
+// What a song holds on to, made for each input and freed at its end, so that the leak check
+// sees each input alone.
+struct SongWorld {
+    CReplayRecorder recorder;
+    CAngelBadgeMgr  angels;
+};
 
-std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
+std::unique_ptr<CPlaySession> NewSong(SongWorld& world, uint8_t kind) {
     PlayRoom room;
     room.gameKind = kind % 12;
     room.keyMode  = (kind & 0x40) != 0 ? 3 : 0;
     room.showTime = (kind & 0x80) != 0 ? 1 : 0;
     room.subKind  = (kind & 0x20) != 0 ? 2 : 0;
     // A certification song tests its step's tasks; the step comes from the kind too.
-    static CAngelBadgeMgr angels;
+    CAngelBadgeMgr& angels = world.angels;
     if ((kind & 0x28) == 0x08) {
         room.subKind = 3;
         angels.StartStep(static_cast<uint8_t>(kind % 12));
@@ -83,7 +84,7 @@ std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
     song->rules.playerCount = rounds ? 4 : 5;
     song->phase      = (kind & 0x10) != 0 ? PLAY_PHASE_PLAYING : PLAY_PHASE_NOTE_BLOCK;
     song->sequence   = &Sequence();
-    song->recorder   = &Recorder();
+    song->recorder   = &world.recorder;
     song->beatLength = 500.0f;
     song->rules.angels      = &angels;
     if (rounds) {
@@ -92,48 +93,60 @@ std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
     return song;
 }
 
-}  // namespace
-
-int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::unique_ptr<CPlaySession> song = NewSong(0);
+void RunCommand(CPlaySession& song, const uint8_t* data, size_t size) {
     if (size < 1) {
-        return 0;
+        return;
     }
     const uint8_t selector = data[0];
-    if (selector == 0xFF) {
-        song.reset();  // before its recorder may be replaced
-        song = NewSong(size > 1 ? data[1] : 0);
-        return 0;
-    }
     if (selector == 0xFE) {
-        if (const uint8_t kind = song->rules.room.gameKind; kind == 1 || kind == 7) {
-            song->OnRoundGroupEnd();
-            song->CheckRoundKnockOut();
-            song->CheckRoundGameOver();
-            song->ShowRoundResult();
-            song->ReportRoundMotionsDone();
-            song->StepSwapWalks();
-            song->ReportWalkStop();
-            song->UpdateRanking();
-            return 0;
+        if (const uint8_t kind = song.rules.room.gameKind; kind == 1 || kind == 7) {
+            song.OnRoundGroupEnd();
+            song.CheckRoundKnockOut();
+            song.CheckRoundGameOver();
+            song.ShowRoundResult();
+            song.ReportRoundMotionsDone();
+            song.StepSwapWalks();
+            song.ReportWalkStop();
+            song.UpdateRanking();
+            return;
         }
-        if (song->rules.room.keyMode == 3) {
-            song->OnMoveUpBeat();
+        if (song.rules.room.keyMode == 3) {
+            song.OnMoveUpBeat();
         } else {
-            song->OnGroupBoundary();
+            song.OnGroupBoundary();
         }
-        song->UpdateRanking();
-        song->UpdateStage();
-        song->StepSeatPowerDances();
-        song->StepHandTrails();
-        song->StepModes();
-        song->CheckAngelTasksAtEnd();
-        return 0;
+        song.UpdateRanking();
+        song.UpdateStage();
+        song.StepSeatPowerDances();
+        song.StepHandTrails();
+        song.StepModes();
+        song.CheckAngelTasksAtEnd();
+        return;
     }
     CMsg msg(kIds[selector % std::size(kIds)]);
     msg.WriteData(data + 1, size - 1);
     msg.Clear();
-    song->OnMessage(msg);
+    song.OnMessage(msg);
+}
+
+}  // namespace
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const uint8_t* const end  = data + size;
+    uint8_t              kind = 0;
+    if (size >= 2 && data[0] == 0xFF) {
+        kind = data[1];
+        data += 2;
+    }
+    SongWorld world;
+    world.recorder.StartRecording();
+    const std::unique_ptr<CPlaySession> song    = NewSong(world, kind);
+    constexpr uint8_t                   SPLIT[] = {0xFD, 0xFD, 0xFD, 0xFD};
+    while (data < end) {
+        const uint8_t* const next = std::search(data, end, std::begin(SPLIT), std::end(SPLIT));
+        RunCommand(*song, data, static_cast<size_t>(next - data));
+        data = next == end ? end : next + std::size(SPLIT);
+    }
     return 0;
 }
 

@@ -3,7 +3,6 @@
 // own seat come from the next byte; otherwise the second byte is how many 44-byte events follow,
 // and the rest are 136-byte move records fed to the rules' lists. Every seat, grade and count is
 // the input's, and nothing may index past its tables.
-#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/SongListMgr.h"
@@ -34,14 +34,8 @@ struct World {
             m_row.Set<char>(808 + i, music[i]);
         }
         const_cast<KxLists&>(m_songs.GetKx()).available = {&m_row};
-        m_folder                                        = std::filesystem::temp_directory_path() /
-                   ("marivo_fuzz_replay_kx_" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_folder);
+        m_folder = FuzzScratchFolder("fuzz_replay_kx_playback");
         Build(0);
-    }
-    ~World() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
     void Build(uint8_t shape) {
         if (state) {

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,8 +58,9 @@ public:
     size_t drawnBytes = 0;
 };
 
-struct CWorld {
-    CWorld() {
+// What takes a state's loading frames to build, built once: the router and its web state.
+struct CRouter {
+    CRouter() {
         SetNoticePainter(&painter);
         for (const int32_t id : {STATE_LOGIN, STATE_WEB}) {
             mgr.SetStateFactory(id, [] { return std::make_unique<CFuzzReadingState>(); });
@@ -75,19 +75,32 @@ struct CWorld {
         }
     }
 
-    CCountingPainter         painter;
-    CMrvUIMgr                ui;
-    std::optional<CRoomData> room{std::in_place};
-    std::optional<CFamilyMgr> family{std::in_place};
-    CBabyMgr                  babies;  // 11501 and 11513
-    CStateMgr                mgr;
-    CStateFamilyCenter        centre;
-    CStateFamilyShop          shop;
-    CBroadcastBanner         banner;
-    CNoticeStrip             strip;
-    CNoticeBoard             board;
-    CCallPopupMgr            calls;
-    CPlayerInfoMgr            players;
+    CCountingPainter painter;
+    CMrvUIMgr        ui;
+    CStateMgr        mgr;
+};
+
+// Everything a message writes, made afresh for every input: what one leaves is freed before
+// the next, so that the leak check sees each input alone. The local player heads a family.
+struct CWorld {
+    CWorld() {
+        CPlayerInfo local;
+        local.familyId   = 101;
+        local.familyRole = 255;
+        local.hasFamily  = 1;
+        players.AddPlayer(local, true, true);
+    }
+
+    CRoomData          room;
+    CFamilyMgr         family;
+    CBabyMgr           babies;  // 11501 and 11513
+    CStateFamilyCenter centre;
+    CStateFamilyShop   shop;
+    CBroadcastBanner   banner;
+    CNoticeStrip       strip;
+    CNoticeBoard       board;
+    CCallPopupMgr      calls;
+    CPlayerInfoMgr     players;
 };
 
 // A clubhouse of the local player's own family, without its screen, with every furniture dialog
@@ -108,33 +121,21 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
-    // The world takes a state's loading frames to build, so it is built once; the room record,
-    // which messages write, starts afresh for every input.
-    static CWorld world;
-    world.room.reset();
-    world.room.emplace();
-    world.family.reset();  // its lists grow with every part
-    world.family.emplace();
+    static CRouter router;
+    CWorld         world;
     const uint16_t id = static_cast<uint16_t>(data[0] | data[1] << 8);
     CMsg           msg(id);
     msg.WriteData(data + 2, std::min<size_t>(size - 2, MSG_MAX_BODY));
-    world.mgr.DispatchMessage(msg);
+    router.mgr.DispatchMessage(msg);
     msg.Clear();
     world.centre.OnMessage(msg);
     msg.Clear();
     world.shop.OnMessage(msg);
-    if (world.players.GetLocalPlayer() == nullptr) {
-        CPlayerInfo local;
-        local.familyId   = 101;
-        local.familyRole = 255;
-        local.hasFamily  = 1;
-        world.players.AddPlayer(local, true, true);
-    }
-    world.family->m_visitedFamilyId = 101;
-    world.family->m_shop[1].resize(4);  // the boards the styles may name
+    world.family.m_visitedFamilyId = 101;
+    world.family.m_shop[1].resize(4);  // the boards the styles may name
     const std::unique_ptr<CStateFamilyRoom> room = OpenClubhouse();
     msg.Clear();
-    world.family->OnMessage(msg);
+    world.family.OnMessage(msg);
     msg.Clear();
     room->OnMessage(msg);
     world.strip.Draw();

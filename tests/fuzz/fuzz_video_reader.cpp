@@ -1,7 +1,5 @@
 // The movie control's video reader on arbitrary bytes: a file it cannot read is refused, and
 // what it reads comes out at the size asked for.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "platform/VideoReader.h"
 
 namespace fuzz_video_reader {
 
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("fuzz_video_" + std::to_string(getpid()) + ".avi");
+    static const std::filesystem::path path = FuzzScratchFolder("fuzz_video_reader") / "input.avi";
     if (std::FILE* const f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
