@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,8 +210,12 @@ TEST(LogMgr, EntriesReachTheFileWithinASecondAndAtOnceForAnError) {
     const auto path = dir / "log.xml";
     s_logNow        = 1000;
     CLogMgr    log(path, LOG_THRESHOLD_ALL, LogNow);
+    // Read as another program reads it: ReadWholeFile would have the log written out first.
     const auto onDisk = [&path](const char* text) {
-        return ReadWholeFile(path).find(text) != std::string::npos;
+        std::ifstream     in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        return bytes.find(text) != std::string::npos;
     };
     struct Step {
         const char* text;
