@@ -347,6 +347,11 @@ std::filesystem::path CLogMgr::SecondClientPath(uint32_t pid) {
 void CLogMgr::Write(LogLevel level, const char* file, int line, const char* function,
                     std::string_view message) {
     const std::lock_guard guard(m_lock);
+    WriteLocked(level, file, line, function, message);
+}
+
+void CLogMgr::WriteLocked(LogLevel level, const char* file, int line, const char* function,
+                          std::string_view message) {
     if (m_current == nullptr) {
         return;
     }
@@ -376,6 +381,15 @@ size_t LogTakeUnwritten(const char** data) {
 bool CLogMgr::IsFirstReport(std::string_view key) {
     const std::lock_guard guard(m_lock);
     if (m_reported.find(key) != m_reported.end()) {
+        return false;
+    }
+    if (m_reported.size() >= MAX_REPORTED_KEYS) {
+        if (!m_reportsFull) {
+            m_reportsFull = true;
+            WriteLocked(LogLevel::Warning, __FILE__, __LINE__, __func__,
+                        "more than " + std::to_string(MAX_REPORTED_KEYS) +
+                            " files are missing; the rest are not named");
+        }
         return false;
     }
     m_reported.emplace(key);

@@ -132,8 +132,11 @@ public:
     void Flush();
 
     // True the first time a key comes to this log, false after: for a report that a caller
-    // may repeat every frame, such as a missing file.
-    bool IsFirstReport(std::string_view key);
+    // may repeat every frame, such as a missing file. Past MAX_REPORTED_KEYS keys (a broken pack
+    // misses a few hundred files; a server naming endless items would make more) no more are
+    // kept or reported, which the log says once.
+    static constexpr size_t MAX_REPORTED_KEYS = 10000;
+    bool                    IsFirstReport(std::string_view key);
 
     const std::filesystem::path& GetPath() const { return m_path; }
     static std::filesystem::path DefaultPath();  // DefaultLog.xml in the state folder
@@ -141,11 +144,15 @@ public:
     static std::filesystem::path SecondClientPath(uint32_t pid);
 
 private:
+    void WriteLocked(LogLevel level, const char* file, int line, const char* function,
+                     std::string_view message);
+
     std::mutex                         m_lock;
     std::filesystem::path              m_path;
     std::vector<std::unique_ptr<ILog>> m_writers;
     ILog*                              m_current = nullptr;
     std::set<std::string, std::less<>> m_reported;
+    bool                               m_reportsFull = false;
 };
 
 extern CLogMgr* g_pLogMgr;

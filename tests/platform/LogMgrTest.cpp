@@ -203,6 +203,23 @@ TEST(LogMgr, AFloodIsCountedNotWrittenAndTheSessionStopsAtItsCap) {
     }
 }
 
+// Missing files are named once each, and only so many: a server that names endless items the
+// data lacks neither fills the log nor the memory of what was named.
+TEST(LogMgr, MissingFilesAreNamedOnceEachUpToALimit) {
+    CTempDir dir;
+    {
+        CLogMgr log(dir / "log.xml", LOG_THRESHOLD_WARNINGS);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t i = 0; i < CLogMgr::MAX_REPORTED_KEYS * 2; ++i) {
+                MRV_LOG_MISSING_FILE("picture", "ITEM\\" + std::to_string(i) + ".PNG");
+            }
+        }
+    }
+    const std::string text = ReadWholeFile(dir / "log.xml");
+    EXPECT_EQ(CountOf(text, " is missing"), CLogMgr::MAX_REPORTED_KEYS);
+    EXPECT_EQ(CountOf(text, "files are missing; the rest are not named"), 1u);
+}
+
 // Entries wait in a buffer rather than cost a write each: they reach the file within a second,
 // at once for an error, on a flush (before a failure is shown) and at the end.
 TEST(LogMgr, EntriesReachTheFileWithinASecondAndAtOnceForAnError) {
