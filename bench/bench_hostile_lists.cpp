@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,16 +19,18 @@
 #include "BenchLoopback.h"
 #include "FloodLists.h"
 #include "StateMgr.h"
+#include "TestSupport.h"
 #include "dialog/lobby/InviteDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/agency/VevivStarData.h"
-#include "gamedata/house/PostCache.h"
 #include "gamedata/family/FamilyMgr.h"
+#include "gamedata/house/PostCache.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/social/MailCache.h"
 #include "net/NetHandler.h"
 #include "net/NetPeer.h"
+#include "platform/LogMgr.h"
 
 namespace {
 
@@ -457,5 +460,50 @@ void BM_ClubhouseVisitorPartsFrames(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_ClubhouseVisitorPartsFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+// --- the runtime log under a flood of bad messages ----------------------------------------------
+// 10,000 one-byte system texts (2016) a second for a minute, each logged as short by the chat's
+// reader: 144 MB of log before the repeat filter. Goal: a second's flood costs under 50 ms of
+// the main thread and the minute's log stays under 64 KB. It fails when the log grows past that.
+
+namespace {
+
+uint32_t s_floodNow = 0;
+uint32_t FloodNow() {
+    return s_floodNow;
+}
+
+void BM_SystemTextLogFlood(benchmark::State& state) {
+    constexpr int SECONDS    = 60;
+    constexpr int PER_SECOND = 10000;
+    double        worstMs    = 0;
+    uintmax_t     bytes      = 0;
+    for (auto _ : state) {
+        const CTempDir dir;
+        {
+            CLogMgr log(dir / "log.xml", LOG_THRESHOLD_WARNINGS, FloodNow);
+            for (int second = 0; second < SECONDS; ++second) {
+                const double cpuStart = ThreadCpuMs();
+                for (int i = 0; i < PER_SECOND; ++i) {
+                    s_floodNow = static_cast<uint32_t>(second * 1000 + i / 10);
+                    LogWrite(LogLevel::Warning, "gamedata/chat/ChatSysMgr_Receive.cpp", 26,
+                             "ReadChat", "chat message %u is short; ignored", 2016u);
+                }
+                worstMs = std::max(worstMs, ThreadCpuMs() - cpuStart);
+            }
+        }
+        bytes = std::filesystem::file_size(dir / "log.xml");
+        if (bytes > 64 * 1024) {
+            state.SkipWithError("the flood filled the log");
+            return;
+        }
+    }
+    state.counters["worst_second_ms"] = worstMs;
+    state.counters["log_bytes"]       = static_cast<double>(bytes);
+    state.counters["goal_second_ms"]  = 50;
+}
+BENCHMARK(BM_SystemTextLogFlood)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -342,6 +342,8 @@ int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& opti
                 std::filesystem::remove(rootOptions.logPath, ec);
             } else {
                 status = ENTRY_EXIT_FAILURE;
+                // The box waits for the player: the session's end or a kill must still end it.
+                const CQuitSignals::EndAtOnce endAtOnce(status);
                 if (options.reportError) {
                     options.reportError(errorText);
                 } else {

@@ -390,7 +390,19 @@ bool CMrvGameMgr::Screenshot(const std::string& folder, const std::string& exten
     char          stamp[32];
     std::snprintf(stamp, sizeof(stamp), "%04d%02d%02d_%02d%02d%02d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    const std::filesystem::path path =
-        UserDirPath(UserDir::Data) / folder / (std::string(stamp) + extension);
+    // A second picture within the second gets a number rather than the first one's place.
+    m_shotsThisSecond = stamp == m_lastShotStamp ? m_shotsThisSecond + 1 : 0;
+    m_lastShotStamp   = stamp;
+    std::filesystem::path path;
+    std::error_code       ec;
+    for (;; ++m_shotsThisSecond) {
+        const std::string name = m_shotsThisSecond == 0
+                                     ? std::string(stamp)
+                                     : std::string(stamp) + "_" + std::to_string(m_shotsThisSecond);
+        path                   = UserDirPath(UserDir::Data) / folder / (name + extension);
+        if (m_shotsThisSecond + 1 >= SHOTS_A_SECOND || !std::filesystem::exists(path, ec)) {
+            break;
+        }
+    }
     return g_pRenderSys->WriteScreenToFile(path.string());
 }

@@ -34,7 +34,9 @@ public:
     void Release() override;
     void Step() override;  // a frame's update part
     void Draw() override;  // a frame's drawing
-    // Saves the screen as <user data folder>/<folder>/YYYYMMDD_HHMMSS<extension>.
+    // Saves the screen as <user data folder>/<folder>/YYYYMMDD_HHMMSS<extension>; more within
+    // the second as YYYYMMDD_HHMMSS_1<extension> and on, up to SHOTS_A_SECOND names.
+    static constexpr int SHOTS_A_SECOND = 100;
     bool Screenshot(const std::string& folder, const std::string& extension) override;
     void SetCaptureMode(uint8_t capture) override { m_captureMode = capture; }
 
@@ -71,5 +73,7 @@ private:
     uint8_t                          m_captureMode = 0;
     CFrameStatsView                  m_frameStats;
     std::tm (*m_localTime)();
+    std::string m_lastShotStamp;  // the second of the last screenshot
+    int         m_shotsThisSecond = 0;
 };
 

@@ -71,10 +71,10 @@ private:
 
 // A dialog the player did not ask for: in line behind the one shown, or at once without a state
 // manager.
-inline void ShowUnasked(CUnaskedDialogs::Opener open,
-                        CUnaskedDialogs::Over   over = CUnaskedDialogs::Over::FreeScreen) {
+inline void ShowUnasked(CUnaskedDialogs::Kind kind, CUnaskedDialogs::Opener open,
+                        CUnaskedDialogs::Over over = CUnaskedDialogs::Over::FreeScreen) {
     if (CDialogBase::States() != nullptr) {
-        CDialogBase::States()->GetUnasked().Push(std::move(open), over);
+        CDialogBase::States()->GetUnasked().Push(kind, std::move(open), over);
     } else if (open != nullptr) {
         open();
     }

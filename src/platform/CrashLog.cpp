@@ -44,19 +44,7 @@ public:
     void AddDecimal(int64_t value) {
         m_length += CrashFormatDecimal(m_text + m_length, sizeof(m_text) - m_length, value);
     }
-    void WriteTo(int fd) const {
-        size_t done = 0;
-        while (done < m_length) {
-            const ssize_t wrote = write(fd, m_text + done, m_length - done);
-            if (wrote < 0 && errno == EINTR) {
-                continue;
-            }
-            if (wrote <= 0) {
-                return;
-            }
-            done += static_cast<size_t>(wrote);
-        }
-    }
+    void WriteTo(int fd) const { WriteWholeFd(fd, m_text, m_length); }
 
 private:
     char   m_text[1024];
@@ -91,6 +79,10 @@ void CrashHandler(int signo, siginfo_t* info, void* context) {
     lines.Add("</ExceptionAddr>\n");
     const int logFd = s_logFd;
     if (logFd >= 0) {
+        // The entries the log still holds come first: they tell what led to the crash.
+        const char*  unwritten = nullptr;
+        const size_t size      = LogTakeUnwritten(&unwritten);
+        WriteWholeFd(logFd, unwritten, size);
         lines.WriteTo(logFd);
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The crash handler. A fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) appends two lines
-// to the runtime log,
+// The crash handler. A fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) appends what the
+// runtime log has not written yet (LogTakeUnwritten), then two lines,
 //     <ExceptionCode>%08x</ExceptionCode>   the signal number
 //     <ExceptionAddr>%08x</ExceptionAddr>   the address of the faulting instruction
 // and writes a crash record with the game's state next to it (crash_<start time>_<pid>.xml in

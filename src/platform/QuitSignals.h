@@ -16,4 +16,15 @@ public:
 
     // The signal received since the last call, or 0.
     static int Take();
+
+    // While one lives, a quit signal ends the process at once with `status`: for the last box,
+    // which waits for the player where no event loop takes the note. A signal noted and not
+    // taken before ends it as it begins. Without a CQuitSignals it does nothing.
+    class EndAtOnce {
+    public:
+        explicit EndAtOnce(int status);
+        ~EndAtOnce();
+        EndAtOnce(const EndAtOnce&)            = delete;
+        EndAtOnce& operator=(const EndAtOnce&) = delete;
+    };
 };

@@ -70,7 +70,7 @@ void CGardenCoCare::OnInvite(CMsg& msg) {
     }
     // Another player's question: in line with the screen's other unasked ones.
     AskUnasked<CGardenCoCare>(
-        m_alive, GARDEN_BOX_ACCEPT, Gbk("愿意一起培育吗？"),
+        m_alive, CUnaskedDialogs::Kind::CoCare, GARDEN_BOX_ACCEPT, Gbk("愿意一起培育吗？"),
         [bytes](CGardenCoCare& care) {
             care.m_invite = bytes;
             care.m_closeCare();

@@ -159,7 +159,7 @@ void CSocialRequestSet::OnCohabitInvite(CMsg& msg) {
         return;
     }
     AskUnasked<CSocialRequestSet>(
-        m_alive, 6,
+        m_alive, CUnaskedDialogs::Kind::SharedHouse, 6,
         invite->inviter + Gbk("邀请您与他一起同住爱的小屋，您是否愿意呢？如果您愿意的话，"
                               "你们将会直接进入你们的新家哦"),
         [asked = *invite](CSocialRequestSet& set) { set.m_record.invite = asked; },
@@ -243,7 +243,8 @@ void CSocialRequestSet::OnCoupleRequest(CMsg& msg) {
         return;
     }
     AskUnasked<CSocialRequestSet>(
-        m_alive, 6, text, [apply](CSocialRequestSet& set) { set.m_record.couple = apply; },
+        m_alive, CUnaskedDialogs::Kind::Couple, 6, text,
+        [apply](CSocialRequestSet& set) { set.m_record.couple = apply; },
         &CSocialRequestSet::OnCoupleRequestAnswer);
 }
 
@@ -274,7 +275,7 @@ void CSocialRequestSet::OnRingChangeRequest(CMsg& msg) {
     }
     m_record.couple.kind = apply.kind;
     AskUnasked<CSocialRequestSet>(
-        m_alive, 6, RingChangeQuestion(apply),
+        m_alive, CUnaskedDialogs::Kind::Ring, 6, RingChangeQuestion(apply),
         [apply](CSocialRequestSet& set) { set.m_record.ring = apply; },
         &CSocialRequestSet::OnRingChangeAnswer);
 }
@@ -316,7 +317,7 @@ void CSocialRequestSet::OnRoomInvite(CMsg& msg) {
         return;
     }
     AskUnasked<CSocialRequestSet>(
-        m_alive, 3, RoomInvitationQuestion(*invitation),
+        m_alive, CUnaskedDialogs::Kind::RoomInvitation, 3, RoomInvitationQuestion(*invitation),
         [asked = *invitation](CSocialRequestSet& set) {
             set.m_record.room      = asked.room;
             set.m_record.roomExtra = asked.invitation;

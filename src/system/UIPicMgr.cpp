@@ -53,6 +53,12 @@ public:
     CUIPackScope& operator=(const CUIPackScope&) = delete;
 };
 
+// A set's folder as the failure box names it: "tips", not "tips\" before the "!".
+std::string FolderName(const std::string& folder) {
+    const size_t end = folder.find_last_not_of("\\/");
+    return end == std::string::npos ? std::string() : folder.substr(0, end + 1);
+}
+
 std::string ExtensionLower(const std::string& path) {
     const size_t dot = path.rfind('.');
     return dot == std::string::npos ? std::string() : GbkToLower(path.substr(dot + 1));
@@ -94,7 +100,7 @@ bool CUIPicMgr::LoadPics(const std::string& folder, int32_t preloadGroup) {
             pidFile.Close();
             ResetCurrentPack();
             ThrowError("system/UIPicMngr", __LINE__, "CUIPicMgr::LoadPics",
-                       "Fail to Load CUIPics %s!", folder.c_str());
+                       "Fail to Load CUIPics %s!", FolderName(folder).c_str());
         }
     }
     const std::vector<std::string> textures =
@@ -150,7 +156,7 @@ void CUIPicMgr::UnloadPics(const std::string& folder) {
             aniFile.Close();
             ResetCurrentPack();
             ThrowError("system/UIPicMngr", __LINE__, "CUIPicMgr::UnloadPics",
-                       "Fail to Unload CUIPics %s!", folder.c_str());
+                       "Fail to Unload CUIPics %s!", FolderName(folder).c_str());
         }
     }
     for (const PicSetAnimRecord& anim : ReadPicSetAnims(ani.data(), ani.size(), folder.c_str())) {

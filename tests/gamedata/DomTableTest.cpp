@@ -43,11 +43,6 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 // One column of each kind: the record is the row number, 4 + 4 + 400 bytes of fields and 4
@@ -164,7 +159,7 @@ TEST(DomTable, DamagedFilesAreRefusedAndLogged) {
         ASSERT_EQ(table.rows.size(), 1u);
         EXPECT_FALSE(table.Parse(c.bytes, c.name, true));
         EXPECT_TRUE(table.rows.empty());
-        const std::string text = ReadText(dir / "log.xml");
+        const std::string text = ReadWholeFile(dir / "log.xml");
         EXPECT_NE(text.find(std::string(c.name) + ": "), std::string::npos) << text;
         EXPECT_NE(text.find(c.logged), std::string::npos) << text;
     }
@@ -172,7 +167,7 @@ TEST(DomTable, DamagedFilesAreRefusedAndLogged) {
     CDomTable table;
     EXPECT_FALSE(table.Parse(good.Bytes(), "music.dom", true, MUSIC_RECORD_BYTES));
     EXPECT_TRUE(table.rows.empty());
-    EXPECT_NE(ReadText(dir / "log.xml").find("its readers need 1664"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(dir / "log.xml").find("its readers need 1664"), std::string::npos);
 }
 
 TEST(DomTable, NamesAndKinds) {

@@ -178,9 +178,7 @@ TEST_F(SampleTables, AMissingFileGivesAnEmptyTable) {
     EXPECT_TRUE(table.Load("music.dom", true));
     EXPECT_TRUE(table.rows.empty());
     EXPECT_EQ(table.gameMotionNames[3].size(), 102u);
-    std::ifstream     in(dir / "log.xml", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("music.dom"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(dir / "log.xml").find("music.dom"), std::string::npos);
 }
 
 // The piece tasks' table of the data pack: seventeen lines keyed in groups of eight.

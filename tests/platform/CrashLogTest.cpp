@@ -13,6 +13,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "platform/LogMgr.h"
 
 namespace {
 
@@ -24,9 +25,16 @@ enum class Fault { RaiseSegv, WriteProtectedPage, Abort, RaiseFpe };
 
 // Runs a child that installs the handler, attaches `log` and dies by `fault`, its stderr going
 // to stderr.txt in `folder`; returns the signal that ended it (0 when it exited).
-int CrashChild(Fault fault, const std::filesystem::path& folder, const std::filesystem::path& log) {
+// With `entry`, the child first opens the runtime log there and writes it as a warning.
+int CrashChild(Fault fault, const std::filesystem::path& folder, const std::filesystem::path& log,
+               const char* entry = nullptr) {
     const pid_t child = fork();
     if (child == 0) {
+        if (entry != nullptr) {
+            // Never destroyed: the crash ends the child with the entry still in the log's buffer.
+            auto* const runtimeLog = new CLogMgr(log, LOG_THRESHOLD_WARNINGS);
+            runtimeLog->Write(LogLevel::Warning, "f.cpp", 1, "f", entry);
+        }
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
         const int errors =
@@ -102,6 +110,18 @@ TEST(CrashLog, AFatalSignalLeavesItsLinesAndARecordAndStillEndsTheProcess) {
             EXPECT_NE(record.find(part), std::string::npos) << record;
         }
     }
+}
+
+// The log gathers entries before it writes them: a crash still finds them in the file, before
+// the crash's own lines.
+TEST(CrashLog, TheEntriesTheLogHeldComeBeforeTheCrashLines) {
+    const CTempDir dir;
+    const auto     log = dir / "DefaultLog.xml";
+    EXPECT_EQ(CrashChild(Fault::RaiseSegv, dir.Path(), log, "the last words"), SIGSEGV);
+    const std::string text  = ReadWholeFile(log);
+    const size_t      words = text.find("<Message>the last words</Message>");
+    ASSERT_NE(words, std::string::npos) << text;
+    EXPECT_LT(words, text.find("<ExceptionCode>0000000b</ExceptionCode>")) << text;
 }
 
 TEST(CrashLog, NoLogIsCreatedWhereThereWasNone) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -124,6 +127,141 @@ TEST(LogMgr, AnUnwritableFileDoesNotStopTheClient) {
     CLogMgr log("/nonexistent-folder/log.xml");
     log.Write(LogLevel::Error, "f.cpp", 1, "f", "still fine");
     SUCCEED();
+}
+
+// The log's own clock, driven by the test.
+uint32_t s_logNow = 0;
+uint32_t LogNow() {
+    return s_logNow;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A server that floods the client with bad messages makes it log the same warning thousands of
+// times a second (10,000 one-byte system texts a second for a minute wrote 144 MB): the same
+// entry from the same place within a second is written once and counted, other places and
+// other texts keep their own entries, and a session never writes more than its cap, the file
+// still well-formed.
+TEST(LogMgr, AFloodIsCountedNotWrittenAndTheSessionStopsAtItsCap) {
+    struct Case {
+        const char* name;
+        int         seconds;
+        int         perSecond;
+        int         places;    // entries take turns between this many places
+        bool        distinct;  // every entry a text of its own
+        size_t      written;   // entries written, counts included (0: not checked)
+        const char* said;      // a text the log holds
+    };
+    const Case cases[] = {
+        {"one warning, 10,000 a second for a minute", 60, 10000, 1, false, 120,
+         "came 9999 more times within a second: chat message 2016 is short; ignored"},
+        {"two places taking turns", 3, 10000, 2, false, 12, "came 4999 more times"},
+        {"entries that are all different", 1, 100000, 1, true, 0,
+         "the rest of this session's entries are dropped"},
+        {"a few repeats are still counted", 1, 3, 1, false, 2, "came 2 more times"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        s_logNow = 5000;
+        {
+            CLogMgr log(dir / "log.xml", LOG_THRESHOLD_WARNINGS, LogNow);
+            for (int second = 0; second < c.seconds; ++second) {
+                for (int i = 0; i < c.perSecond; ++i) {
+                    s_logNow = 5000 + static_cast<uint32_t>(second * 1000 + i * 1000 / c.perSecond);
+                    const std::string text =
+                        c.distinct
+                            ? "message " + std::to_string(second * c.perSecond + i) + " is bad"
+                            : "chat message 2016 is short; ignored";
+                    log.Write(LogLevel::Warning, "gamedata/chat/ChatSysMgr_Receive.cpp",
+                              26 + i % c.places, "Read", text);
+                }
+            }
+        }
+        const uintmax_t size = std::filesystem::file_size(dir / "log.xml");
+        EXPECT_LE(size, CLogXml::MAX_SESSION_BYTES + 4096);
+        bool       ok  = false;
+        const auto doc = ParseLog(dir / "log.xml", &ok);
+        ASSERT_TRUE(ok) << "well-formed whatever came";
+        const std::string text = ReadWholeFile(dir / "log.xml");
+        EXPECT_NE(text.find(c.said), std::string::npos);
+        size_t written = 0;
+        for ([[maybe_unused]] const pugi::xml_node event :
+             doc.child("RuntimeLog").children("LogEvent")) {
+            ++written;
+        }
+        if (c.written != 0) {
+            EXPECT_EQ(written, c.written);
+        }
+        EXPECT_LE(CountOf(text, "entries are dropped"), 1u);
+    }
+}
+
+// Missing files are named once each, and only so many: a server that names endless items the
+// data lacks neither fills the log nor the memory of what was named.
+TEST(LogMgr, MissingFilesAreNamedOnceEachUpToALimit) {
+    CTempDir dir;
+    {
+        CLogMgr log(dir / "log.xml", LOG_THRESHOLD_WARNINGS);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t i = 0; i < CLogMgr::MAX_REPORTED_KEYS * 2; ++i) {
+                MRV_LOG_MISSING_FILE("picture", "ITEM\\" + std::to_string(i) + ".PNG");
+            }
+        }
+    }
+    const std::string text = ReadWholeFile(dir / "log.xml");
+    EXPECT_EQ(CountOf(text, " is missing"), CLogMgr::MAX_REPORTED_KEYS);
+    EXPECT_EQ(CountOf(text, "files are missing; the rest are not named"), 1u);
+}
+
+// Entries wait in a buffer rather than cost a write each: they reach the file within a second,
+// at once for an error, on a flush (before a failure is shown) and at the end.
+TEST(LogMgr, EntriesReachTheFileWithinASecondAndAtOnceForAnError) {
+    CTempDir   dir;
+    const auto path = dir / "log.xml";
+    s_logNow        = 1000;
+    CLogMgr    log(path, LOG_THRESHOLD_ALL, LogNow);
+    // Read as another program reads it: ReadWholeFile would have the log written out first.
+    const auto onDisk = [&path](const char* text) {
+        std::ifstream     in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        return bytes.find(text) != std::string::npos;
+    };
+    struct Step {
+        const char* text;
+        LogLevel    level;
+        uint32_t    later;  // ms after the step before
+        bool        flush;
+        const char* shown;  // what the file holds after the step
+        const char* notYet;
+    };
+    const Step steps[] = {
+        {"first note", LogLevel::Information, 0, false, "<LogHeader>", "first note"},
+        {"second note", LogLevel::Warning, 400, false, "<LogHeader>", "second note"},
+        {"third note", LogLevel::Information, 700, false, "third note", nullptr},
+        {"fourth note", LogLevel::Information, 10, false, "third note", "fourth note"},
+        {"broken", LogLevel::Error, 10, false, "broken", nullptr},
+        {"fifth note", LogLevel::Information, 10, true, "fifth note", nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        s_logNow += step.later;
+        log.Write(step.level, "f.cpp", 1, "f", step.text);
+        if (step.flush) {
+            log.Flush();
+        }
+        EXPECT_TRUE(onDisk(step.shown));
+        if (step.notYet != nullptr) {
+            EXPECT_FALSE(onDisk(step.notYet));
+        }
+    }
 }
 
 TEST(MachineInfo, FormatByteSize) {

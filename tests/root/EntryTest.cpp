@@ -1,8 +1,8 @@
 #include "Entry.h"
 
 #include <SDL.h>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -558,6 +558,56 @@ TEST_F(Entry, AFailedRunReleasesWhatItMadeKeepsTheLogAndReportsTheText) {
         EXPECT_EQ(m_created, CREATION_ORDER) << "every manager is made before the first stage";
         EXPECT_EQ(m_deleted, DELETION_ORDER);
         EXPECT_EQ(LiveGlobals(), std::vector<std::string>{});
+        std::filesystem::remove(CLogMgr::DefaultPath());
+    }
+}
+
+// The box that tells of a failure waits for the player, and no event loop runs behind it: a
+// signal from the session or the system still ends the program, within two seconds, with the
+// failure's status and its log kept. The child stands in its box until the signal comes.
+TEST_F(Entry, ASignalEndsTheProgramWhileTheFailureBoxWaits) {
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signo);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ready[0]);
+            EntryOptions options = Options(1000);
+            options.reportError = [&ready](const std::string&) {
+                const char up = 'b';
+                if (write(ready[1], &up, 1) != 1) {
+                    _exit(5);
+                }
+                for (;;) {
+                    pause();  // a modal box: only the player ends it
+                }
+            };
+            // No pack: the run fails at its start.
+            _exit(RunEntry({"127.0.0.1", "9000", "0", "1"}, options) + 10);
+        }
+        close(ready[1]);
+        char up = 0;
+        ASSERT_EQ(read(ready[0], &up, 1), 1) << "the child never reached its box";
+        close(ready[0]);
+        ASSERT_EQ(kill(child, signo), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        int        status   = 0;
+        pid_t      ended    = 0;
+        while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the signal did not end the program within 2 s";
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), ENTRY_EXIT_FAILURE);
+        EXPECT_NE(ReadWholeFile(CLogMgr::DefaultPath()).find("Datas.sai"), std::string::npos)
+            << "the failure's log is kept";
         std::filesystem::remove(CLogMgr::DefaultPath());
     }
 }

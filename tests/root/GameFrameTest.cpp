@@ -301,16 +301,28 @@ TEST_F(GameFrame, PrintScreenSavesAPictureNamedByTheTimeWhileActive) {
     ASSERT_TRUE(std::filesystem::exists(picture));
     EXPECT_EQ(ReadWholeFile(picture).substr(0, 2), "BM");
 
-    std::filesystem::remove(picture);  // twice in one second: the same name, replaced
-    PressPrintScreen();
+    // More within one second: each keeps a name of its own, and the first stays.
+    for (const char* const next : {"20240305_070809_1.bmp", "20240305_070809_2.bmp"}) {
+        SCOPED_TRACE(next);
+        WriteWholeFile(picture, "the first");
+        m_game.Update();  // the key is pressed only in the frame it went down
+        PressPrintScreen();
+        m_game.Update();
+        EXPECT_EQ(ReadWholeFile(picture), "the first");
+        EXPECT_EQ(ReadWholeFile(ScreenshotFolder() / next).substr(0, 2), "BM");
+    }
     m_game.Update();
-    EXPECT_TRUE(std::filesystem::exists(picture));
 
-    m_game.Update();  // the key is pressed only in the frame it went down
-
-    // A lost picture is said on stderr: the log goes with a clean exit.
-    std::filesystem::remove(picture);
-    std::filesystem::create_directory(picture);  // nothing can be written under that name
+    // A lost picture is said on stderr: the log goes with a clean exit. Every name of the
+    // second is taken by a folder, so nothing can be written.
+    for (const auto& entry : std::filesystem::directory_iterator(ScreenshotFolder())) {
+        std::filesystem::remove(entry.path());
+    }
+    std::filesystem::create_directory(picture);
+    for (int n = 1; n < CMrvGameMgr::SHOTS_A_SECOND; ++n) {
+        std::filesystem::create_directory(ScreenshotFolder() /
+                                          ("20240305_070809_" + std::to_string(n) + ".bmp"));
+    }
     testing::internal::CaptureStderr();
     PressPrintScreen();
     m_game.Update();

@@ -510,9 +510,7 @@ protected:
         out << "state " << (g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : -1)
             << ", own team " << OwnTeam() << ", screen takes input " << ScreenTakesInput() << "\n"
             << RoomLeave() << MatchResults() << InterfaceScene() << "the client's log ends:\n";
-        std::ifstream     log(CLogMgr::DefaultPath());
-        const std::string text((std::istreambuf_iterator<char>(log)),
-                               std::istreambuf_iterator<char>());
+        const std::string text = ReadWholeFile(CLogMgr::DefaultPath());
         out << text.substr(text.size() > LOG_TAIL ? text.size() - LOG_TAIL : 0);
         return out.str();
     }

@@ -149,6 +149,34 @@ TEST_F(SocialRequestSetTest, EachHouseInvitationIsAskedInTurnAndAnsweredWithItsI
     EXPECT_EQ(centre.houseEntries, 1);
 }
 
+// A server that pushes 100,000 shared-house invitations leaves a line a person can answer: the
+// first is asked, then the newest few, each naming its own inviter.
+TEST_F(SocialRequestSetTest, AFloodOfHouseInvitationsAsksTheFirstAndTheNewestFew) {
+    CRecordingCarrier centre(SocialCarrierKind::FamilyCenter);
+    CSocialRequestSet set(centre);
+    constexpr size_t  FLOOD = 100000;
+    constexpr size_t  KEPT  = CUnaskedDialogs::WAITING_OF_A_KIND;
+    for (size_t i = 0; i < FLOOD; ++i) {
+        MsgWriter invite(MSG_COHABIT_INVITE);
+        invite.str("p" + std::to_string(i)).u8(1);
+        Deliver(set, invite);
+    }
+    EXPECT_EQ(m_states.GetUnasked().GetWaiting(), KEPT);
+    std::vector<std::string> expected = {"p0"};
+    for (size_t i = FLOOD - KEPT; i < FLOOD; ++i) {
+        expected.push_back("p" + std::to_string(i));
+    }
+    std::vector<std::string> asked;
+    for (size_t turn = 0; turn < expected.size() && m_ui.GetMessageBox() != nullptr; ++turn) {
+        const std::string text = BoxText();
+        asked.push_back(text.substr(0, text.find("邀请")));
+        Answer(NOTICE_NO);
+        m_states.GetUnasked().Update();
+    }
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(m_states.GetUnasked().GetWaiting(), 0u);
+}
+
 // A box whose answer someone waits for holds the screen: an invitation the server pushes waits
 // behind it and is asked once it is answered, where it used to take the box's place (and the
 // answer never came). A notice nobody waits on, or a box that only says the screen waits, holds

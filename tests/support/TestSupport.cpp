@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/LogMgr.h"
+
 CTempDir::CTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "marivo-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -39,6 +41,10 @@ CScopedEnv::~CScopedEnv() {
 
 // In one read: a character at a time is slow under the sanitizers, and fixtures read a lot.
 std::string ReadWholeFile(const std::filesystem::path& path) {
+    // The log gathers its entries before it writes them: a test that reads it reads them all.
+    if (g_pLogMgr != nullptr) {
+        g_pLogMgr->Flush();
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return {};

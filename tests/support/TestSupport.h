@@ -52,5 +52,6 @@ size_t CountPixelsOff(const std::vector<uint8_t>& drawn, const std::vector<uint8
 void   WritePpm(const std::filesystem::path& path, const std::vector<uint8_t>& bgra,
                 uint32_t width, uint32_t height);
 
+// The runtime log's waiting entries are written out first, so a test reads the log whole.
 std::string ReadWholeFile(const std::filesystem::path& path);
 void        WriteWholeFile(const std::filesystem::path& path, const std::string& bytes);

@@ -140,9 +140,27 @@ TEST_F(UIPicMgr, EachFrameHoldsAReferenceAndUnloadGivesThemBack) {
     m_pics.UnloadPics("login\\");  // a set not loaded releases nothing
 }
 
+// The failure's box names the set's folder, without its trailing separator before the "!".
 TEST_F(UIPicMgr, MissingSetsThrowAndLeaveThePackAndLockFree) {
-    EXPECT_THROW(m_pics.LoadPics("nothere\\"), CMrvException);
-    EXPECT_THROW(m_pics.UnloadPics("nothere\\"), CMrvException);
+    const struct {
+        const char* name;
+        void (*call)(CUIPicMgr&);
+        const char* said;
+    } cases[] = {
+        {"load", [](CUIPicMgr& pics) { pics.LoadPics("nothere\\"); },
+         "Fail to Load CUIPics nothere!"},
+        {"unload", [](CUIPicMgr& pics) { pics.UnloadPics("nothere\\"); },
+         "Fail to Unload CUIPics nothere!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call(m_pics);
+            ADD_FAILURE() << "no failure";
+        } catch (const CMrvException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+        }
+    }
     EXPECT_EQ(GetPackPath("x"), GbkToUpper(GetStartDirectory()) + "\\x");
     std::thread other([] { std::lock_guard<std::recursive_mutex> lock(GetPicLock()); });
     other.join();

@@ -54,34 +54,36 @@ bool AskInBox(CMsg&    msg, bool (*read)(CMsg&, Request&), std::string (*questio
 }
 
 // Asks `text` (GBK) in a box of `kind` that the player did not ask for: it waits behind the
-// unasked dialog shown (CUnaskedDialogs). `opened` runs as the box opens, so the answer reads the
-// request this box asks and not a later one; nothing opens once the owner has gone.
+// unasked dialog shown (CUnaskedDialogs), in the places of `asks`. `opened` runs as the box
+// opens, so the answer reads the request this box asks and not a later one; nothing opens once
+// the owner has gone.
 template <class Owner, class Answer>
-void AskUnasked(const std::shared_ptr<Owner* const>& alive, int32_t kind, std::string text,
-                std::function<void(Owner&)> opened, Answer answer) {
-    ShowUnasked([weak = std::weak_ptr<Owner* const>(alive), kind, text = std::move(text),
+void AskUnasked(const std::shared_ptr<Owner* const>& alive, CUnaskedDialogs::Kind asks,
+                int32_t kind, std::string text, std::function<void(Owner&)> opened, Answer answer) {
+    ShowUnasked(asks,
+                [weak = std::weak_ptr<Owner* const>(alive), kind, text = std::move(text),
                  opened = std::move(opened), answer]() -> std::weak_ptr<CDialogBase*> {
-        const auto owner = weak.lock();
-        if (owner == nullptr || CDialogBase::UI() == nullptr) {
-            return {};
-        }
-        if (opened != nullptr) {
-            opened(**owner);
-        }
-        CDialogBase::UI()->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
-        CDialogBase::UI()->SetMessageString(text);
-        ListenToMessageBox(owner, answer);
-        CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
-        return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
-    });
+                    const auto owner = weak.lock();
+                    if (owner == nullptr || CDialogBase::UI() == nullptr) {
+                        return {};
+                    }
+                    if (opened != nullptr) {
+                        opened(**owner);
+                    }
+                    CDialogBase::UI()->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
+                    CDialogBase::UI()->SetMessageString(text);
+                    ListenToMessageBox(owner, answer);
+                    CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
+                    return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
+                });
 }
 
 // AskInBox for a request the server pushes: it waits in line (AskUnasked) and its request goes
 // into the owner's `kept` as its box opens. False when it does not read or has no question.
 template <class Owner, class Request, class Answer>
-bool AskUnaskedInBox(const std::shared_ptr<Owner* const>& alive, CMsg& msg,
-                     bool (*read)(CMsg&, Request&), std::string (*question)(const Request&),
-                     Request Owner::*kept, Answer answer) {
+bool AskUnaskedInBox(const std::shared_ptr<Owner* const>& alive, CUnaskedDialogs::Kind asks,
+                     CMsg& msg, bool (*read)(CMsg&, Request&),
+                     std::string (*question)(const Request&), Request Owner::*kept, Answer answer) {
     Request request;
     if (!read(msg, request)) {
         return false;
@@ -91,7 +93,7 @@ bool AskUnaskedInBox(const std::shared_ptr<Owner* const>& alive, CMsg& msg,
         return false;
     }
     AskUnasked<Owner>(
-        alive, 6, std::move(text),
-        [kept, request](Owner& owner) { owner.*kept = request; }, answer);
+        alive, asks, 6, std::move(text), [kept, request](Owner& owner) { owner.*kept = request; },
+        answer);
     return true;
 }

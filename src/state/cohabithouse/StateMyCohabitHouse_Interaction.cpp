@@ -427,7 +427,7 @@ void CStateMyCohabitHouse::OnInterMotionInvite(CMsg& msg) {
                                  Gbk("交互动作,您是否愿意？");
     // In line with the house's other unasked questions; its answer names this invitation.
     AskUnasked<CStateMyCohabitHouse>(
-        m_socialAlive, 6, question,
+        m_socialAlive, CUnaskedDialogs::Kind::Motion, 6, question,
         [inviter, tag, card, sub, kind = m_interKind](CStateMyCohabitHouse& house) {
             house.m_interInviter = inviter;
             house.m_interTag     = tag;

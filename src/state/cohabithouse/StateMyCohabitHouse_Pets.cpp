@@ -113,15 +113,18 @@ void CStateMyCohabitHouse::OnPetAdventureAck(CMsg& msg) {
     }
     const PetAdventureNotice notice = PetAdventureNoticeOf(*adventure);
     if (notice.box != nullptr) {
-        AskUnasked<CStateMyCohabitHouse>(m_socialAlive, 1, Gbk(notice.box), nullptr,
+        AskUnasked<CStateMyCohabitHouse>(m_socialAlive, CUnaskedDialogs::Kind::PetOuting, 1,
+                                         Gbk(notice.box), nullptr,
                                          [](CStateMyCohabitHouse&, int32_t) {});
     }
     if (notice.result) {
-        ShowUnasked([alive = std::weak_ptr<CStateMyCohabitHouse* const>(m_socialAlive),
+        ShowUnasked(CUnaskedDialogs::Kind::PetOuting,
+                    [alive  = std::weak_ptr<CStateMyCohabitHouse* const>(m_socialAlive),
                      result = *notice.result]() -> std::weak_ptr<CDialogBase*> {
-            const auto house = alive.lock();
-            return house != nullptr ? (*house)->OpenPetLoot(result) : std::weak_ptr<CDialogBase*>();
-        });
+                        const auto house = alive.lock();
+                        return house != nullptr ? (*house)->OpenPetLoot(result)
+                                                : std::weak_ptr<CDialogBase*>();
+                    });
     }
     hall::Send(CMsg(MSG_PLAYER_INFO_REQUEST), 1);
 }

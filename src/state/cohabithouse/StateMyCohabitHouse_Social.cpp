@@ -132,8 +132,9 @@ void CStateMyCohabitHouse::OnAddFriendAck(CMsg& msg) {
         ++g_pPlayerInfoMgr->m_friendCount;
     }
     // It also comes unasked, when another resident takes the player as a friend.
-    AskUnasked<CStateMyCohabitHouse>(m_socialAlive, 1, RelationReplyText(MSG_FRIEND_ADDED, *reply),
-                                     nullptr, [](CStateMyCohabitHouse&, int32_t) {});
+    AskUnasked<CStateMyCohabitHouse>(m_socialAlive, CUnaskedDialogs::Kind::FriendAdded, 1,
+                                     RelationReplyText(MSG_FRIEND_ADDED, *reply), nullptr,
+                                     [](CStateMyCohabitHouse&, int32_t) {});
 }
 
 void CStateMyCohabitHouse::OnDelFriendAck(CMsg& msg) {
@@ -172,7 +173,8 @@ void CStateMyCohabitHouse::OnStageInvite(CMsg& msg) {
         return;
     }
     AskUnasked<CStateMyCohabitHouse>(
-        m_socialAlive, 3, RoomInvitationQuestion(*invitation),
+        m_socialAlive, CUnaskedDialogs::Kind::RoomInvitation, 3,
+        RoomInvitationQuestion(*invitation),
         [asked = *invitation](CStateMyCohabitHouse& house) {
             house.m_inviteRoom  = asked.room;
             house.m_inviteExtra = asked.invitation;
@@ -188,7 +190,7 @@ void CStateMyCohabitHouse::OnRingChangeRequest(CMsg& msg) {
         return;
     }
     AskUnasked<CStateMyCohabitHouse>(
-        m_socialAlive, 6, RingChangeQuestion(apply),
+        m_socialAlive, CUnaskedDialogs::Kind::Ring, 6, RingChangeQuestion(apply),
         [apply](CStateMyCohabitHouse& house) { house.m_ringRequest = apply; },
         &CStateMyCohabitHouse::OnRingChangeAnswer);
 }
@@ -232,7 +234,7 @@ void CStateMyCohabitHouse::OnCoupleRequest(CMsg& msg) {
         return;
     }
     AskUnasked<CStateMyCohabitHouse>(
-        m_socialAlive, 6, text,
+        m_socialAlive, CUnaskedDialogs::Kind::Couple, 6, text,
         [apply](CStateMyCohabitHouse& house) { house.m_coupleRequest = apply; },
         &CStateMyCohabitHouse::OnCoupleRequestReply);
 }

@@ -261,13 +261,15 @@ void CStateCommunityHall::Initialize() {
             g_pPlayerInfoMgr->m_bossNotice = 0;
             // The run's first greeting takes its turn with the other unasked dialogs: built
             // beside the activity hub, either would take the other's layout and close it.
-            ShowUnasked([alive = std::weak_ptr<CStateCommunityHall* const>(
+            ShowUnasked(CUnaskedDialogs::Kind::Greeting,
+                        [alive = std::weak_ptr<CStateCommunityHall* const>(
                              m_alive)]() -> std::weak_ptr<CDialogBase*> {
-                const auto hall = alive.lock();
-                return hall != nullptr ? (*hall)->OpenUnasked(HallDialog::BossNotice,
+                            const auto hall = alive.lock();
+                            return hall != nullptr
+                                       ? (*hall)->OpenUnasked(HallDialog::BossNotice,
                                                               std::make_unique<CBossNoticeDlg>())
                                        : std::weak_ptr<CDialogBase*>();
-            });
+                        });
         }
     }
 }
@@ -369,6 +371,7 @@ void CStateCommunityHall::EnterLobbyPage() {
         if (!BackOnTheLobbyPage() &&
             (g_pRoomData == nullptr || g_pRoomData->m_channelKind != HALL_HUBLESS_KIND)) {
             ShowUnasked(
+                CUnaskedDialogs::Kind::Greeting,
                 []() -> std::weak_ptr<CDialogBase*> {
                     const CDialogBase* const hub =
                         OpenActivityHub() ? IState::States()->GetPopup(CActiveDegreeDlg::HUB_SLOT)

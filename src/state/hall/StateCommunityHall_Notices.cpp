@@ -177,7 +177,7 @@ void CStateCommunityHall::RunItemListNotices() {
     if (m_newMail == 0 || GetDialog(HallDialog::Mail) != nullptr) {
         return;
     }
-    AskUnasked<CStateCommunityHall>(m_alive, 6,
+    AskUnasked<CStateCommunityHall>(m_alive, CUnaskedDialogs::Kind::NewMail, 6,
                                     Gbk("尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？"),
                                     nullptr, &CStateCommunityHall::OnMailDialogRequest);
 }

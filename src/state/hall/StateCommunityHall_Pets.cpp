@@ -54,16 +54,19 @@ void CStateCommunityHall::OnPartnerOutingAck(CMsg& msg) {
     if (const std::optional<PetAdventure> adventure = ReadPetAdventure(msg)) {
         const PetAdventureNotice notice = PetAdventureNoticeOf(*adventure);
         if (notice.box != nullptr) {
-            AskUnasked<CStateCommunityHall>(m_alive, 1, Gbk(notice.box), nullptr,
+            AskUnasked<CStateCommunityHall>(m_alive, CUnaskedDialogs::Kind::PetOuting, 1,
+                                            Gbk(notice.box), nullptr,
                                             [](CStateCommunityHall&, int32_t) {});
         }
         if (notice.result && notice.result->count > 0) {
             const LootResult loot{notice.result->count, notice.result->items};
-            ShowUnasked([alive = std::weak_ptr<CStateCommunityHall* const>(m_alive),
+            ShowUnasked(CUnaskedDialogs::Kind::PetOuting,
+                        [alive = std::weak_ptr<CStateCommunityHall* const>(m_alive),
                          loot]() -> std::weak_ptr<CDialogBase*> {
-                const auto hall = alive.lock();
-                return hall != nullptr ? (*hall)->OpenLoot(loot) : std::weak_ptr<CDialogBase*>();
-            });
+                            const auto hall = alive.lock();
+                            return hall != nullptr ? (*hall)->OpenLoot(loot)
+                                                   : std::weak_ptr<CDialogBase*>();
+                        });
         }
     }
     hall::Send(CMsg(MSG_PLAYER_INFO_REQUEST));  // the record, whatever the outing said

@@ -63,7 +63,7 @@ void CStateCommunityHall::OnPromoterInvite(CMsg& msg) {
         return;
     }
     AskUnasked<CStateCommunityHall>(
-        m_alive, 6, PromoterInvitationQuestion(*invitation),
+        m_alive, CUnaskedDialogs::Kind::Promoter, 6, PromoterInvitationQuestion(*invitation),
         [asked = *invitation](CStateCommunityHall& hall) {
             hall.m_promoterInviter = asked.promoter;
             hall.m_inviteValue     = asked.value;

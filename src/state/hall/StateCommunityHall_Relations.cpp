@@ -558,8 +558,9 @@ void CStateCommunityHall::OnNoblesResult(CMsg& msg, bool confuse) {
 
 void CStateCommunityHall::OnCoupleApply(CMsg& msg) {
     m_lastRoute = "OnCoupleApply";
-    AskUnaskedInBox(m_alive, msg, ReadCoupleApply, CoupleApplyQuestion,
-                    &CStateCommunityHall::m_coupleApply, &CStateCommunityHall::OnCoupleApplyAnswer);
+    AskUnaskedInBox(m_alive, CUnaskedDialogs::Kind::Couple, msg, ReadCoupleApply,
+                    CoupleApplyQuestion, &CStateCommunityHall::m_coupleApply,
+                    &CStateCommunityHall::OnCoupleApplyAnswer);
 }
 
 void CStateCommunityHall::OnCoupleApplyAnswer(int32_t answer) {
@@ -580,8 +581,9 @@ void CStateCommunityHall::OnCoupleApplyResult(CMsg& msg) {
 
 void CStateCommunityHall::OnRingChangeApply(CMsg& msg) {
     m_lastRoute = "OnRingChangeApply";
-    AskUnaskedInBox(m_alive, msg, ReadRingChangeApply, RingChangeQuestion,
-                    &CStateCommunityHall::m_ringChange, &CStateCommunityHall::OnRingChangeAnswer);
+    AskUnaskedInBox(m_alive, CUnaskedDialogs::Kind::Ring, msg, ReadRingChangeApply,
+                    RingChangeQuestion, &CStateCommunityHall::m_ringChange,
+                    &CStateCommunityHall::OnRingChangeAnswer);
 }
 
 void CStateCommunityHall::OnRingChangeAnswer(int32_t answer) {
@@ -674,7 +676,7 @@ void CStateCommunityHall::OnCohabitInvite(CMsg& msg) {
         return;
     }
     AskUnasked<CStateCommunityHall>(
-        m_alive, 6,
+        m_alive, CUnaskedDialogs::Kind::SharedHouse, 6,
         GbkTruncate(invite->inviter + Gbk("邀请您与他同住爱的小屋，您是否愿意呢？如果您愿意的话，"
                                           "你们将会直接进入你们的新家哦"),
                     COUPLE_QUESTION_BYTES - 1),

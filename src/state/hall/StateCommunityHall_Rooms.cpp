@@ -312,7 +312,7 @@ void CStateCommunityHall::OnStageInvite(CMsg& msg) {
         return;
     }
     AskUnasked<CStateCommunityHall>(
-        m_alive, 3, RoomInvitationQuestion(*invitation),
+        m_alive, CUnaskedDialogs::Kind::RoomInvitation, 3, RoomInvitationQuestion(*invitation),
         [asked = *invitation](CStateCommunityHall& hall) {
             hall.m_invitedRoom = asked.room;
             hall.m_invitedMode = asked.invitation;

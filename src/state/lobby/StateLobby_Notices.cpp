@@ -250,7 +250,7 @@ void CStateLobby::OnRoomInvite(CMsg& msg) {
         return;
     }
     AskUnasked<CStateLobby>(
-        m_alive, 3, RoomInvitationQuestion(*invitation),
+        m_alive, CUnaskedDialogs::Kind::RoomInvitation, 3, RoomInvitationQuestion(*invitation),
         [asked = *invitation](CStateLobby& lobby) {
             lobby.m_inviteRoom = asked.room;
             lobby.m_inviteByte = asked.invitation;

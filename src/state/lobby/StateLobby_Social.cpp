@@ -140,8 +140,9 @@ void CStateLobby::ListenToBox(void (CStateLobby::*answer)(int32_t)) {
 }
 
 void CStateLobby::OnCoupleRequest(CMsg& msg) {
-    AskUnaskedInBox(m_alive, msg, ReadCoupleApply, CoupleApplyQuestion,
-                    &CStateLobby::m_coupleRequest, &CStateLobby::OnCoupleRequestAnswer);
+    AskUnaskedInBox(m_alive, CUnaskedDialogs::Kind::Couple, msg, ReadCoupleApply,
+                    CoupleApplyQuestion, &CStateLobby::m_coupleRequest,
+                    &CStateLobby::OnCoupleRequestAnswer);
 }
 
 void CStateLobby::OnCoupleRequestAnswer(int32_t answer) {
@@ -166,8 +167,9 @@ void CStateLobby::OnCoupleRequestAck(CMsg& msg) {
 }
 
 void CStateLobby::OnRingChangeRequest(CMsg& msg) {
-    AskUnaskedInBox(m_alive, msg, ReadRingChangeApply, RingChangeQuestion,
-                    &CStateLobby::m_ringRequest, &CStateLobby::OnRingChangeAnswer);
+    AskUnaskedInBox(m_alive, CUnaskedDialogs::Kind::Ring, msg, ReadRingChangeApply,
+                    RingChangeQuestion, &CStateLobby::m_ringRequest,
+                    &CStateLobby::OnRingChangeAnswer);
 }
 
 void CStateLobby::OnRingChangeAnswer(int32_t answer) {

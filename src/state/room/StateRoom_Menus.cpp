@@ -429,7 +429,7 @@ void CStateRoom::OnPromoterInvite(CMsg& msg) {
     // A push waits its turn behind the unasked dialog shown; its answer is for the invitation
     // its own box asks.
     AskUnasked<CStateRoom>(
-        m_noticeAlive, 6, PromoterInvitationQuestion(*invitation),
+        m_noticeAlive, CUnaskedDialogs::Kind::Promoter, 6, PromoterInvitationQuestion(*invitation),
         [asked = *invitation](CStateRoom& room) {
             room.m_promoterName  = asked.promoter;
             room.m_promoterValue = asked.value;
@@ -458,7 +458,7 @@ void CStateRoom::OnStudentApply(CMsg& msg) {
         return;
     }
     AskUnasked<CStateRoom>(
-        m_noticeAlive, 6, StudentApplicationQuestion(*student),
+        m_noticeAlive, CUnaskedDialogs::Kind::Student, 6, StudentApplicationQuestion(*student),
         [name = *student](CStateRoom& room) { room.m_studentName = name; },
         &CStateRoom::OnStudentApplyAnswer);
 }

@@ -186,18 +186,19 @@ void CStateRoom::KeepOwnedCatchBall() {
 // The question waits in line, and a start the player has asked for goes first: once one is under
 // way the flashing button alone tells of the mail.
 void CStateRoom::AskNewMail() {
-    ShowUnasked([alive = std::weak_ptr<CStateRoom* const>(m_noticeAlive)]()
-                    -> std::weak_ptr<CDialogBase*> {
-        const auto room = alive.lock();
-        if (room == nullptr || (*room)->IsStartAsked() || UI() == nullptr) {
-            return {};
-        }
-        UI()->OpenMessageBox(6, 0, 0, 0);
-        UI()->SetMessageString(Gbk("尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？"));
-        ListenToMessageBox(room, &CStateRoom::OnNewMailAnswer);
-        CNoticeDlg* const box = UI()->GetMessageBox();
-        return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
-    });
+    ShowUnasked(
+        CUnaskedDialogs::Kind::NewMail,
+        [alive = std::weak_ptr<CStateRoom* const>(m_noticeAlive)]() -> std::weak_ptr<CDialogBase*> {
+            const auto room = alive.lock();
+            if (room == nullptr || (*room)->IsStartAsked() || UI() == nullptr) {
+                return {};
+            }
+            UI()->OpenMessageBox(6, 0, 0, 0);
+            UI()->SetMessageString(Gbk("尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？"));
+            ListenToMessageBox(room, &CStateRoom::OnNewMailAnswer);
+            CNoticeDlg* const box = UI()->GetMessageBox();
+            return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
+        });
 }
 
 void CStateRoom::OnNewMailAnswer(int32_t answer) {
@@ -236,8 +237,8 @@ void CStateRoom::OnPetAdventureAck(CMsg& msg) {
     const PetAdventureNotice notice = PetAdventureNoticeOf(*adventure);
     m_adventure                     = notice.result.value_or(PetAdventureResult{});
     if (notice.box != nullptr) {
-        AskUnasked<CStateRoom>(m_noticeAlive, 1, Gbk(notice.box), nullptr,
-                               [](CStateRoom&, int32_t) {});
+        AskUnasked<CStateRoom>(m_noticeAlive, CUnaskedDialogs::Kind::PetOuting, 1, Gbk(notice.box),
+                               nullptr, [](CStateRoom&, int32_t) {});
     }
     if (notice.result) {
         if (IsAdventureResultHeld()) {
@@ -253,6 +254,7 @@ void CStateRoom::OnPetAdventureAck(CMsg& msg) {
 void CStateRoom::ShowAdventureResult() {
     m_adventurePending = 0;
     ShowUnasked(
+        CUnaskedDialogs::Kind::PetOuting,
         [alive = std::weak_ptr<CStateRoom* const>(m_noticeAlive)]() -> std::weak_ptr<CDialogBase*> {
             const auto owner = alive.lock();
             if (owner == nullptr) {
