@@ -444,11 +444,11 @@ size_t CountFlagged(CPlayerInfoMgr& mgr, uint8_t CPlayerInfo::*flag) {
 // forgotten by age, so lists of new names keep the known players within the limits.
 TEST(PlayerInfoMgrLists, FriendListsAndBlacklistsReplaceOneAnotherWithinTheirLimit) {
     const struct {
-        const char*          what;
-        uint16_t             list, added;
-        size_t               limit;
+        const char* what;
+        uint16_t    list, added;
+        size_t      limit;
         uint8_t CPlayerInfo::*flag;
-        const char*          prefix;
+        const char*           prefix;
     } kinds[] = {
         {"friends", MSG_FRIEND_LIST, MSG_FRIEND_ADDED, CPlayerInfoMgr::FRIEND_LIMIT,
          &CPlayerInfo::isFriend, "f"},

@@ -15,11 +15,18 @@
 #include "StateTestSupport.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/FriendNameList.h"
 #include "gamedata/social/MailCache.h"
 
 namespace {
 
-enum class ListKind { ChannelUsers, Mails, Invitations };
+enum class ListKind {
+    ChannelUsers,
+    Mails,
+    Invitations,
+    FriendLists,
+    FriendAnswers,
+};
 
 // Each list a state is given takes this long to apply, as a long one does: a pump hands over
 // messages for 20 ms, so at most three reach the client in one frame.
@@ -109,7 +116,19 @@ protected:
     size_t         m_mostInvitationsInAFrame = 0;
     size_t         m_mostWaiting             = 0;
     size_t         m_framesWithLists         = 0;
+
+    CFriendNameList m_friendNames;  // the router hands it the friend messages
 };
+
+// The known players marked as friends.
+size_t CountFriends(CPlayerInfoMgr& players) {
+    size_t                   count = 0;
+    CPlayerInfoMgr::Iterator it;
+    for (CPlayerInfo* p = players.First(it); p != nullptr; p = players.Next(it)) {
+        count += p->isFriend != 0 ? 1 : 0;
+    }
+    return count;
+}
 
 struct ListCase {
     const char* name;
@@ -142,6 +161,12 @@ TEST_P(HostileListsTable, ListsStayBoundedTheKeptPlayersStayAndFramesGoOnBetween
                 break;
             case ListKind::Invitations:
                 ASSERT_TRUE(m_peer->Send(Invitation(list)));
+                break;
+            case ListKind::FriendLists:
+                ASSERT_TRUE(m_peer->Send(FriendList(first, c.perList)));
+                break;
+            case ListKind::FriendAnswers:
+                ASSERT_TRUE(m_peer->Send(FriendAdded(list)));
                 break;
         }
     }
@@ -181,6 +206,25 @@ TEST_P(HostileListsTable, ListsStayBoundedTheKeptPlayersStayAndFramesGoOnBetween
             EXPECT_GT(m_invitations, CStateMgr::INVITATIONS_WAITING) << "the newest are shown";
             EXPECT_LT(m_invitations, lists) << "the oldest waiting were dropped";
             break;
+        case ListKind::FriendLists:
+        case ListKind::FriendAnswers: {
+            // The friends stay within their limit (Pal is a friend of no list), the former
+            // lists' names are forgotten as strangers, and the kept players stay.
+            const size_t limit = CPlayerInfoMgr::FRIEND_LIMIT;
+            EXPECT_EQ(CountFriends(m_players), std::min(sent, limit) + 1);
+            EXPECT_EQ(static_cast<size_t>(m_friendNames.GetCount()), std::min(sent, limit));
+            EXPECT_LE(m_players.CountKnownPlayers(), CPlayerInfoMgr::KNOWN_PLAYER_LIMIT + limit);
+            EXPECT_EQ(m_players.GetLocalPlayer(), m_players.FindPlayer("ME"));
+            EXPECT_NE(m_players.FindPlayer("pal"), nullptr) << "a friend is always kept";
+            EXPECT_NE(m_players.FindPlayer("love"), nullptr) << "the lover is always kept";
+            const std::string newest =
+                c.kind == ListKind::FriendLists
+                    ? "f" + std::to_string(c.fresh ? (c.lists - 1) * c.perList : 0)
+                    : "added" + std::to_string(std::min(sent, limit) - 1);
+            ASSERT_NE(m_players.FindPlayer(newest), nullptr) << newest;
+            EXPECT_EQ(m_players.FindPlayer(newest)->isFriend, 1);
+            break;
+        }
     }
 }
 
@@ -191,7 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"one list again and again", ListKind::ChannelUsers, 20, 2000, false},
                     ListCase{"new mails past the limit", ListKind::Mails, 15, 1000, true},
                     ListCase{"one mail list again and again", ListKind::Mails, 20, 1000, false},
-                    ListCase{"a flood of invitations", ListKind::Invitations, 400, 1, true}),
+                    ListCase{"a flood of invitations", ListKind::Invitations, 400, 1, true},
+                    ListCase{"friend lists of new names", ListKind::FriendLists, 12, 2500, true},
+                    ListCase{"one friend list again", ListKind::FriendLists, 6, 2500, false},
+                    ListCase{"friend answers past the limit", ListKind::FriendAnswers, 2300, 1,
+                             true}),
     [](const testing::TestParamInfo<ListCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

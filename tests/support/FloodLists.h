@@ -37,3 +37,18 @@ inline CMsg MailList(int32_t first, int32_t count) {
     }
     return msg.Get();
 }
+
+// Friend lists (2032) of new names "f<n>" numbered from `first`, and friend answers (2034)
+// of one new name each, as a flooding server sends them.
+inline CMsg FriendList(int32_t first, int32_t count) {
+    MsgWriter msg(MSG_FRIEND_LIST);
+    msg.i32(0).i32(count);
+    for (int32_t i = 0; i < count; ++i) {
+        msg.str("f" + std::to_string(first + i)).u8(0).u8(0).i32(first + i);
+    }
+    return msg.Get();
+}
+
+inline CMsg FriendAdded(int32_t n) {
+    return MsgWriter(MSG_FRIEND_ADDED).str("added" + std::to_string(n)).i32(0).Get();
+}

@@ -142,9 +142,10 @@ bool ListInto(std::unordered_set<std::string>& listed, std::string key, size_t l
               bool& limitLogged, const char* what) {
     if (listed.size() >= limit && listed.count(key) == 0) {
         if (!limitLogged) {
-            MRV_LOG_WARNING("the %s reach the limit of %zu, far beyond any real list; further "
-                            "names are not kept",
-                            what, limit);
+            MRV_LOG_WARNING(
+                "the %s reach the limit of %zu, far beyond any real list; further "
+                "names are not kept",
+                what, limit);
             limitLogged = true;
         }
         return false;
@@ -172,7 +173,7 @@ void CPlayerInfoMgr::Unlist(std::unordered_set<std::string>& listed, std::string
     listed.erase(NicknameKey(nickname));
 }
 
-size_t CPlayerInfoMgr::ReplaceListed(std::unordered_set<std::string>&   listed,
+size_t CPlayerInfoMgr::ReplaceListed(std::unordered_set<std::string>&     listed,
                                      const std::vector<std::string_view>& names, size_t limit,
                                      uint8_t CPlayerInfo::*flag, bool& limitLogged,
                                      const char* what) {

@@ -346,10 +346,10 @@ private:
     bool ListBlacklisted(std::string_view nickname);
     // A whole list replaces the listed names: those it no longer holds lose `flag`. Returns how
     // many of `names` fit within `limit`; the rest are refused, logged once.
-    void   Unlist(std::unordered_set<std::string>& listed, std::string_view nickname);
-    size_t ReplaceListed(std::unordered_set<std::string>& listed,
-                         const std::vector<std::string_view>& names, size_t limit,
-                         uint8_t CPlayerInfo::*flag, bool& limitLogged, const char* what);
+    void         Unlist(std::unordered_set<std::string>& listed, std::string_view nickname);
+    size_t       ReplaceListed(std::unordered_set<std::string>&     listed,
+                               const std::vector<std::string_view>& names, size_t limit,
+                               uint8_t CPlayerInfo::*flag, bool& limitLogged, const char* what);
     MissionSlot* MissionSlotOfCode(int32_t code);
 
     CPlayerInfo* m_localPlayer = nullptr;

@@ -555,8 +555,8 @@ void CPlayerInfoMgr::OnFriendList(CMsg& msg) {
     for (const Friend& f : friends) {
         names.emplace_back(f.nickname);
     }
-    const size_t taken = ReplaceListed(m_friendKeys, names, FRIEND_LIMIT,
-                                       &CPlayerInfo::isFriend, m_friendLimitLogged, "friends");
+    const size_t taken = ReplaceListed(m_friendKeys, names, FRIEND_LIMIT, &CPlayerInfo::isFriend,
+                                       m_friendLimitLogged, "friends");
     for (size_t i = 0; i < taken; ++i) {
         const Friend& f = friends[i];
         MarkFriend(f.nickname, f.state3, f.state1, f.sortKey, true);

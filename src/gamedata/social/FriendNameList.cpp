@@ -15,7 +15,7 @@ namespace {
 constexpr size_t   kFriendNameBuffer = 20;
 constexpr size_t   kFriendEntryBytes = 1 + 1 + 1 + 4;  // the shortest entry: an empty name
 // The same friends as the player data keeps: the first names of a list, past them none.
-constexpr size_t   kMaxFriendNames = CPlayerInfoMgr::FRIEND_LIMIT;
+constexpr size_t   kMaxFriendNames   = CPlayerInfoMgr::FRIEND_LIMIT;
 constexpr uint32_t kMaxKeyPresses    = 60000;
 
 }  // namespace

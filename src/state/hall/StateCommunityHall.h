@@ -538,11 +538,11 @@ private:
     CRoomChatLink                  m_chat;  // the lobby page's chat row, bound at its first entry
 
     std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"
-    size_t                    m_hiddenPruneAt      = HIDDEN_LEVELS_LIMIT;
-    bool                      m_hiddenLimitLogged  = false;
-    uint8_t                   m_friendListWanted   = 0;
-    uint8_t                   m_friendListAsked    = 0;
-    uint32_t                  m_friendListAskedAt  = 0;
+    size_t                    m_hiddenPruneAt        = HIDDEN_LEVELS_LIMIT;
+    bool                      m_hiddenLimitLogged    = false;
+    uint8_t                   m_friendListWanted     = 0;
+    uint8_t                   m_friendListAsked      = 0;
+    uint32_t                  m_friendListAskedAt    = 0;
     uint8_t                   m_knownPlayersUnsorted = 0;
     uint8_t                   m_familyItemFlag = 0;
     const char*               m_lastRoute      = "";

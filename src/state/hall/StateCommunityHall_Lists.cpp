@@ -88,9 +88,10 @@ void CStateCommunityHall::SetLevelHidden(const std::string& name, bool hidden) {
     }
     if (m_hiddenLevels.size() >= 2 * HIDDEN_LEVELS_LIMIT) {
         if (!m_hiddenLimitLogged) {
-            MRV_LOG_WARNING("%zu players hide their level, far beyond any channel; further "
-                            "marks are not kept",
-                            m_hiddenLevels.size());
+            MRV_LOG_WARNING(
+                "%zu players hide their level, far beyond any channel; further "
+                "marks are not kept",
+                m_hiddenLevels.size());
             m_hiddenLimitLogged = true;
         }
         return;
@@ -268,7 +269,7 @@ void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
         return;
     }
     g_pPlayerInfoMgr->AddPlayer(record, false, false);
-    m_knownPlayersUnsorted = 1;
+    m_knownPlayersUnsorted          = 1;
     const CPlayerInfo* const player = g_pPlayerInfoMgr->FindPlayer(key);
     if (player == nullptr) {
         return;
