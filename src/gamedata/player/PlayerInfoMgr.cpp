@@ -128,7 +128,10 @@ void CPlayerInfoMgr::EraseRecord(Iterator node) {
     if (g_pHouseRoomData != nullptr) {
         g_pHouseRoomData->ForgetResident(&*node);
     }
-    const std::string key = NicknameKey(TextOf(node->nickname));
+    const std::string name(TextOf(node->nickname));
+    m_badgeBook.erase(name);
+    m_badgeOwnerKinds.erase(name);
+    const std::string key = NicknameKey(name);
     m_friendKeys.erase(key);
     m_blacklistKeys.erase(key);
     m_byNickname.erase(key);

@@ -126,6 +126,8 @@ public:
     // first names a list gives (and the additions before) are kept, the rest refused.
     static constexpr size_t FRIEND_LIMIT    = 2000;
     static constexpr size_t BLACKLIST_LIMIT = 2000;
+    // One badge book a player the client may know; a book goes with its forgotten record.
+    static constexpr size_t BADGE_BOOK_LIMIT = KNOWN_PLAYER_LIMIT + FRIEND_LIMIT + BLACKLIST_LIMIT;
     // Friend requests (2033) waiting for their answer; more are never outstanding in play.
     static constexpr uint32_t FRIEND_ADDS_ASKED_MOST = 16;
 
@@ -364,6 +366,7 @@ private:
     std::unordered_set<std::string> m_blacklistKeys;
     bool                            m_friendLimitLogged    = false;
     bool                            m_blacklistLimitLogged = false;
+    bool                            m_badgeLimitLogged     = false;
     uint32_t                        m_friendAddsAsked      = 0;
     int32_t      m_playerId = 0;
     MissionSlot  m_missionSlots[MISSION_SLOTS];
