@@ -143,6 +143,8 @@ public:
     static constexpr uint32_t MAIL_POLL_MS = 300000;
     static constexpr uint32_t PET_POLL_MS  = CPlayerInfoMgr::PET_STATUS_PERIOD_MS;
     static constexpr uint32_t PET_CYCLE_MS = CPetSpeechCycle::CYCLE_MS;
+    // The user list's rows from entries: a channel list holds 3,276 users at most.
+    static constexpr size_t HALL_USER_ROWS_LIMIT = 4000;
 
     CStateCommunityHall();
     ~CStateCommunityHall() override;
@@ -540,6 +542,7 @@ private:
     std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"
     size_t                    m_hiddenPruneAt        = HIDDEN_LEVELS_LIMIT;
     bool                      m_hiddenLimitLogged    = false;
+    bool                      m_userRowsLimitLogged  = false;
     uint8_t                   m_friendListWanted     = 0;
     uint8_t                   m_friendListAsked      = 0;
     uint32_t                  m_friendListAskedAt    = 0;

@@ -274,7 +274,16 @@ void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
     if (player == nullptr) {
         return;
     }
-    if (m_userList != nullptr) {
+    // A player entering again keeps one row; past the limit an entering player gets none.
+    RemovePlayerRow(m_userList, key);
+    if (m_userList != nullptr &&
+        static_cast<size_t>(m_userList->GetItemCount()) >= HALL_USER_ROWS_LIMIT) {
+        if (!m_userRowsLimitLogged) {
+            MRV_LOG_WARNING("%d users listed, far beyond any channel; further entries get no row",
+                            m_userList->GetItemCount());
+            m_userRowsLimitLogged = true;
+        }
+    } else if (m_userList != nullptr) {
         const CPlayerInfo* const local = g_pPlayerInfoMgr->GetLocalPlayer();
         const std::string first  = local != nullptr ? std::string(TextOf(local->loverName)) : "";
         const std::string second = local != nullptr ? std::string(TextOf(local->partnerName)) : "";

@@ -1160,6 +1160,23 @@ TEST_F(StateCommunityHall, UnaskedFriendAnswersOpenNoBoxAndTheFriendListIsAskedO
     EXPECT_EQ(BoxText(), "已将Pal添加到好友列表");
 }
 
+// Users entering past any channel's size get no rows; one entering twice has one row.
+TEST_F(StateCommunityHall, EnteringUsersKeepOneRowEachWithinTheLimit) {
+    Enter();
+    ToLobbyPage();
+    Deliver(Users(0));
+    Deliver(Entered("Twice", 10));
+    Deliver(Entered("Twice", 11));
+    ASSERT_EQ(Names("AllUserList"), std::vector<std::string>{"Twice"});
+    EXPECT_EQ(Text("AllUserList", 0, 3), "11");
+    const size_t limit = CStateCommunityHall::HALL_USER_ROWS_LIMIT;
+    for (size_t i = 1; i < limit + 20; ++i) {
+        Deliver(Entered("u" + std::to_string(i), 10));
+    }
+    EXPECT_EQ(static_cast<size_t>(List("AllUserList")->GetItemCount()), limit);
+    EXPECT_EQ(Names("AllUserList").back(), "u" + std::to_string(limit - 1));
+}
+
 TEST_F(StateCommunityHall, ALongNameIsCutOnAWholeCharacter) {
     Enter();
     ToLobbyPage();
