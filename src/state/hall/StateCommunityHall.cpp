@@ -478,11 +478,23 @@ void CStateCommunityHall::NoteFriendListAsked() {
     m_friendListWanted  = 0;
 }
 
+void CStateCommunityHall::SortKnownPlayersOnceAFrame() {
+    // The first change of a frame sorts at once, as a single message always did; the others
+    // wait for the frame's step.
+    if (m_knownPlayersSorted == 0 && g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->SortKnownPlayers();
+        m_knownPlayersSorted = 1;
+        return;
+    }
+    m_knownPlayersUnsorted = 1;
+}
+
 void CStateCommunityHall::RunListUpkeep() {
     if (m_knownPlayersUnsorted != 0 && g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->SortKnownPlayers();
     }
     m_knownPlayersUnsorted = 0;
+    m_knownPlayersSorted   = 0;
     if (m_friendListWanted != 0 &&
         (m_friendListAsked == 0 || HallNow() - m_friendListAskedAt > FRIEND_LIST_WAIT_MS)) {
         hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);

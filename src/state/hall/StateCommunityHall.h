@@ -361,7 +361,8 @@ private:
     // none while one waits for its answer, however many messages want it.
     void RequestFriendList() { m_friendListWanted = 1; }
     void NoteFriendListAsked();
-    void RunListUpkeep();  // the frame's one sort of the known players and friend list request
+    void RunListUpkeep();  // the frame's sort of the known players and friend list request
+    void SortKnownPlayersOnceAFrame();  // at most one sort a frame besides the frame's own
     static constexpr uint32_t FRIEND_LIST_WAIT_MS = 5000;  // a request unanswered this long ends
     // Far beyond the players the client knows at once; past it, names no longer known go.
     static constexpr size_t HIDDEN_LEVELS_LIMIT = CPlayerInfoMgr::KNOWN_PLAYER_LIMIT;
@@ -547,6 +548,7 @@ private:
     uint8_t                   m_friendListAsked      = 0;
     uint32_t                  m_friendListAskedAt    = 0;
     uint8_t                   m_knownPlayersUnsorted = 0;
+    uint8_t                   m_knownPlayersSorted   = 0;  // sorted since the frame's step
     uint8_t                   m_familyItemFlag = 0;
     const char*               m_lastRoute      = "";
 

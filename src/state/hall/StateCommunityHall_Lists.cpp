@@ -223,7 +223,8 @@ void CStateCommunityHall::OnChannelUserListAck(CMsg& msg) {
     if (*pending != 0 || m_userList == nullptr || g_pPlayerInfoMgr == nullptr) {
         return;
     }
-    // The refill needs the order now; the frame's sort has nothing left to do.
+    // The refill needs the order now; the frame's sort has nothing left to do. The lists come
+    // paced by the router, so this sort stays out of the once-a-frame count of the others.
     g_pPlayerInfoMgr->SortKnownPlayers();
     m_knownPlayersUnsorted = 0;
     // A refill replaces the rows: a second reply in one visit must not repeat them.
@@ -269,7 +270,7 @@ void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
         return;
     }
     g_pPlayerInfoMgr->AddPlayer(record, false, false);
-    m_knownPlayersUnsorted          = 1;
+    SortKnownPlayersOnceAFrame();
     const CPlayerInfo* const player = g_pPlayerInfoMgr->FindPlayer(key);
     if (player == nullptr) {
         return;
@@ -406,7 +407,7 @@ void CStateCommunityHall::OnFriendListAck(CMsg& msg) {
     }
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_friendCount = static_cast<int32_t>(friends.size());
-        m_knownPlayersUnsorted          = 1;
+        SortKnownPlayersOnceAFrame();
     }
     if (m_friendList != nullptr) {
         m_friendList->DeleteAllItems();
@@ -454,7 +455,7 @@ void CStateCommunityHall::OnAddFriendAck(CMsg& msg) {
     }
     if (g_pPlayerInfoMgr != nullptr) {
         ++g_pPlayerInfoMgr->m_friendCount;
-        m_knownPlayersUnsorted = 1;
+        SortKnownPlayersOnceAFrame();
     }
     if (asked) {
         // The name is text, never a format.
