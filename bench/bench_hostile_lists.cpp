@@ -27,6 +27,7 @@
 #include "gamedata/house/PostCache.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/FriendNameList.h"
 #include "gamedata/social/MailCache.h"
 #include "net/NetHandler.h"
 #include "net/NetPeer.h"
@@ -63,6 +64,7 @@ struct FloodSetup : CBenchLoopback {
                 invite->OnMsg(&msg);  // the room's invitation dialog, open while they come
             }
             lists += msg.GetID() == MSG_CHANNEL_USERS || msg.GetID() == MSG_MAIL_LIST ? 1 : 0;
+            lists += msg.GetID() == MSG_FRIEND_LIST || msg.GetID() == MSG_FRIEND_ADDED ? 1 : 0;
         });
     }
     ~FloodSetup() {
@@ -78,6 +80,7 @@ struct FloodSetup : CBenchLoopback {
     CStateMgr                    router;
     CPlayerInfoMgr               players;
     CMailCache                   mails;
+    CFriendNameList              friendNames;
     int32_t                      lists = 0;
 
     std::unique_ptr<CInviteDlg> invite;  // made by the benchmarks that flood it
@@ -85,8 +88,11 @@ struct FloodSetup : CBenchLoopback {
 
 // Sends the lists and pumps frames until every list has arrived; the worst frame is the count
 // that matters. Only lists that arrived count.
+// `count` messages are sent (a list each, by default); `inviteOpen` opens the room's invitation
+// dialog while they come.
 template <class Setup = FloodSetup, class MakeList, class Check>
-void FloodFrames(benchmark::State& state, MakeList makeList, Check check, bool inviteOpen = false) {
+void FloodFrames(benchmark::State& state, MakeList makeList, Check check, int32_t count = LISTS,
+                 bool inviteOpen = false) {
     Setup setup;
     if (!setup.Ready()) {
         state.SkipWithError("no loopback connection");
@@ -101,7 +107,7 @@ void FloodFrames(benchmark::State& state, MakeList makeList, Check check, bool i
     for (auto _ : state) {
         state.PauseTiming();
         setup.Reset();
-        for (int32_t list = 0; list < LISTS; ++list) {
+        for (int32_t list = 0; list < count; ++list) {
             if (!setup.peer->Send(makeList(list))) {
                 state.SkipWithError("the server could not send a list");
                 return;
@@ -109,7 +115,7 @@ void FloodFrames(benchmark::State& state, MakeList makeList, Check check, bool i
         }
         state.ResumeTiming();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (setup.lists < LISTS && std::chrono::steady_clock::now() < deadline) {
+        while (setup.lists < count && std::chrono::steady_clock::now() < deadline) {
             const auto   start    = std::chrono::steady_clock::now();
             const double cpuStart = ThreadCpuMs();
             setup.client->Pump();
@@ -120,7 +126,7 @@ void FloodFrames(benchmark::State& state, MakeList makeList, Check check, bool i
             worstWallMs = std::max(worstWallMs, ms);
             ++frames;
         }
-        if (setup.lists != LISTS) {
+        if (setup.lists != count) {
             state.SkipWithError("not every list arrived");
             return;
         }
@@ -176,7 +182,7 @@ void BM_InviteDialogListsFrames(benchmark::State& state) {
             return users.back().nickname != "guest198000" ? "the last list's users are missing"
                                                           : nullptr;
         },
-        true);
+        LISTS, true);
 }
 BENCHMARK(BM_InviteDialogListsFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -202,7 +208,7 @@ void BM_InviteDialogFriendLists(benchmark::State& state) {
     constexpr int32_t NAMES = 4000;
     double            worst = 0;
     for (auto _ : state) {
-        CMsg         names = InviteFriendNames(0, NAMES);
+        CMsg         names = FriendList(0, NAMES, "USER");
         const double start = ThreadCpuMs();
         dialog.OnMsg(&names);
         worst = std::max(worst, ThreadCpuMs() - start);
@@ -505,5 +511,41 @@ void BM_SystemTextLogFlood(benchmark::State& state) {
     state.counters["goal_second_ms"]  = 50;
 }
 BENCHMARK(BM_SystemTextLogFlood)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100 friend lists of 4,300 new names each, and 100,000 answers of new friends: the friends stay
+// within their limit, the former lists' names are forgotten as strangers, memory stays flat.
+const char* CheckFriends(FloodSetup& setup, const std::string& newest) {
+    if (setup.players.CountKnownPlayers() >
+        CPlayerInfoMgr::KNOWN_PLAYER_LIMIT + CPlayerInfoMgr::FRIEND_LIMIT) {
+        return "the known players passed their limits";
+    }
+    if (setup.players.CountListedFriends() != CPlayerInfoMgr::FRIEND_LIMIT ||
+        static_cast<size_t>(setup.friendNames.GetCount()) != CPlayerInfoMgr::FRIEND_LIMIT) {
+        return "the friends are not the first names up to their limit";
+    }
+    const CPlayerInfo* const last = setup.players.FindPlayer(newest);
+    return last == nullptr || last->isFriend == 0 ? "the last list's first name is no friend"
+                                                  : nullptr;
+}
+
+void BM_FriendListsFrames(benchmark::State& state) {
+    FloodFrames(
+        state, [](int32_t list) { return FriendList(list * 4300, 4300); },
+        [](FloodSetup& setup) {
+            return CheckFriends(setup, "f" + std::to_string((LISTS - 1) * 4300));
+        });
+}
+BENCHMARK(BM_FriendListsFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FriendAnswersFrames(benchmark::State& state) {
+    constexpr int32_t ANSWERS = 100000;
+    FloodFrames(
+        state, [](int32_t n) { return FriendAdded(n); },
+        [](FloodSetup& setup) {
+            return CheckFriends(setup, "added" + std::to_string(CPlayerInfoMgr::FRIEND_LIMIT - 1));
+        },
+        ANSWERS);
+}
+BENCHMARK(BM_FriendAnswersFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -124,6 +124,26 @@ TEST_F(BadgeBook, FailedShortAndOverlongListsChangeNothing) {
     EXPECT_EQ(links.boxes.size(), 1u);
 }
 
+// Badge lists of ever new names keep one book a player the client may know, and a forgotten
+// player's book goes with his record.
+TEST_F(BadgeBook, BooksStayWithinTheirLimitAndGoWithAForgottenPlayer) {
+    CPlayerInfo ann;
+    SetText(ann.nickname, "Ann");
+    mgr.AddPlayer(ann, false, false);
+    mgr.OnBadgeList(BadgeListMsg("Ann", {{100120, 3, 1, 10}}).Get());
+    mgr.RemovePlayer("Ann");
+    EXPECT_EQ(mgr.FindBadgeEntry("Ann"), nullptr);
+
+    const int32_t limit = static_cast<int32_t>(CPlayerInfoMgr::BADGE_BOOK_LIMIT);
+    for (int32_t i = 0; i <= limit; ++i) {
+        mgr.OnBadgeList(BadgeListMsg("p" + std::to_string(i), {}).Get());
+    }
+    EXPECT_NE(mgr.FindBadgeEntry("p" + std::to_string(limit - 1)), nullptr);
+    EXPECT_EQ(mgr.FindBadgeEntry("p" + std::to_string(limit)), nullptr) << "past the limit";
+    mgr.OnBadgeList(BadgeListMsg("p0", {{100120, 10, 1, 10}}).Get());
+    EXPECT_EQ(mgr.FindBadgeEntry("p0")->earned.size(), 1u) << "a kept book is still renewed";
+}
+
 TEST_F(BadgeBook, WornBadges) {
     int32_t count = 0;
     EXPECT_FALSE(mgr.SetWornBadge("Ann", 100168, 1));  // no book yet

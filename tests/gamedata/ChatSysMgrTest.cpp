@@ -417,14 +417,26 @@ TEST(FriendNameList, FollowsAddsAndRemovesAndKeepsTheListOnBadCounts) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
-// A server that keeps sending 2034 cannot grow the list without end.
-TEST(FriendNameList, AddsPastTheBoundAreRefused) {
+// A server that keeps sending 2034 cannot grow the list without end, and a list past the bound
+// keeps its first names, as the player data does.
+TEST(FriendNameList, AddsAndListsPastTheBoundKeepTheFirstNames) {
+    constexpr int   limit = static_cast<int>(CPlayerInfoMgr::FRIEND_LIMIT);
     CFriendNameList list;
-    for (int i = 0; i < 10001; ++i) {
+    for (int i = 0; i <= limit; ++i) {
         list.OnMsg(MsgWriter(MSG_FRIEND_ADDED).str("f" + std::to_string(i)).i32(0).Get());
     }
-    EXPECT_EQ(list.GetCount(), 10000);
-    EXPECT_EQ(list.GetNames().back(), "f9999");
+    EXPECT_EQ(list.GetCount(), limit);
+    EXPECT_EQ(list.GetNames().back(), "f" + std::to_string(limit - 1));
+
+    MsgWriter full(MSG_FRIEND_LIST);
+    full.i32(0).i32(limit + 300);
+    for (int i = 0; i < limit + 300; ++i) {
+        full.str("n" + std::to_string(i)).u8(0).u8(0).i32(0);
+    }
+    list.OnMsg(full.Get());
+    ASSERT_EQ(list.GetCount(), limit);
+    EXPECT_EQ(list.GetNames().front(), "n0");
+    EXPECT_EQ(list.GetNames().back(), "n" + std::to_string(limit - 1));
 }
 
 TEST(FriendNameList, KeyPressCountIsCappedAt60000) {

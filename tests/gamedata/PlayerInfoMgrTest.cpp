@@ -417,6 +417,104 @@ TEST(PlayerInfoMgrLists, ChannelUsersFriendsAndBlacklist) {
     EXPECT_EQ(mgr.CountKnownPlayers(), before);
 }
 
+// A whole friend list or blacklist of `count` names from `first` on: "f12" or "b12".
+MsgWriter NamedList(uint16_t id, int32_t first, int32_t count) {
+    MsgWriter w(id);
+    w.i32(0).i32(count);
+    for (int32_t i = first; i < first + count; ++i) {
+        w.str((id == MSG_FRIEND_LIST ? "f" : "b") + std::to_string(i));
+        if (id == MSG_FRIEND_LIST) {
+            w.u8(0).u8(0).i32(i);
+        }
+    }
+    return w;
+}
+
+size_t CountFlagged(CPlayerInfoMgr& mgr, uint8_t CPlayerInfo::*flag) {
+    size_t                   count = 0;
+    CPlayerInfoMgr::Iterator it;
+    for (CPlayerInfo* p = mgr.First(it); p != nullptr; p = mgr.Next(it)) {
+        count += (*p).*flag != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// Each list replaces the one before; past its limit a list keeps its first names and refuses
+// the rest, and so do additions one by one. Those a later list leaves out are strangers again,
+// forgotten by age, so lists of new names keep the known players within the limits.
+TEST(PlayerInfoMgrLists, FriendListsAndBlacklistsReplaceOneAnotherWithinTheirLimit) {
+    const struct {
+        const char* what;
+        uint16_t    list, added;
+        size_t      limit;
+        uint8_t CPlayerInfo::*flag;
+        const char*           prefix;
+    } kinds[] = {
+        {"friends", MSG_FRIEND_LIST, MSG_FRIEND_ADDED, CPlayerInfoMgr::FRIEND_LIMIT,
+         &CPlayerInfo::isFriend, "f"},
+        {"blacklist", MSG_BLACKLIST, MSG_BLACKLIST_ADDED, CPlayerInfoMgr::BLACKLIST_LIMIT,
+         &CPlayerInfo::isBlacklisted, "b"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        CapturedLinks  links;
+        CPlayerInfoMgr mgr;
+        CPlayerInfo    local = Named("me");
+        SetText(local.loverName, "love");
+        mgr.AddPlayer(local, true, true);
+        mgr.AddPlayer(Named("love"), false, false);
+        const int32_t limit = static_cast<int32_t>(kind.limit);
+        const int32_t lists = 8;
+        for (int32_t list = 0; list < lists; ++list) {
+            mgr.OnMsg(NamedList(kind.list, list * (limit + 500), limit + 500).Get());
+            ASSERT_EQ(CountFlagged(mgr, kind.flag), kind.limit) << "list " << list;
+        }
+        const int32_t last = (lists - 1) * (limit + 500);
+        const auto    name = [&](int32_t n) { return kind.prefix + std::to_string(n); };
+        ASSERT_NE(mgr.FindPlayer(name(last)), nullptr);
+        EXPECT_NE(mgr.FindPlayer(name(last))->*kind.flag, 0) << "the first names are kept";
+        EXPECT_EQ(mgr.FindPlayer(name(last + limit)), nullptr) << "those past the limit are not";
+        EXPECT_EQ(mgr.FindPlayer(name(0)), nullptr) << "a former list's names are forgotten";
+        EXPECT_LE(mgr.CountKnownPlayers(), CPlayerInfoMgr::KNOWN_PLAYER_LIMIT + kind.limit);
+        EXPECT_EQ(mgr.GetLocalPlayer(), mgr.FindPlayer("me"));
+        EXPECT_NE(mgr.FindPlayer("love"), nullptr);
+
+        // A full list takes no addition; one name less, and the addition is kept.
+        MsgWriter added(kind.added);
+        if (kind.added == MSG_FRIEND_ADDED) {
+            added.str("extra").i32(0);
+        } else {
+            added.i32(0).str("extra");
+        }
+        mgr.OnMsg(added.Get());
+        EXPECT_EQ(mgr.FindPlayer("extra"), nullptr);
+        mgr.OnMsg(NamedList(kind.list, 0, limit - 1).Get());
+        mgr.OnMsg(added.Get());
+        ASSERT_NE(mgr.FindPlayer("extra"), nullptr);
+        EXPECT_NE(mgr.FindPlayer("extra")->*kind.flag, 0);
+        EXPECT_EQ(mgr.FindPlayer(name(last))->*kind.flag, 0) << "no longer listed";
+    }
+}
+
+// A blacklisted player stays known however many strangers come, so his block holds.
+TEST(PlayerInfoMgrLists, BlacklistedPlayersAreKeptPastTheKnownPlayerLimit) {
+    CapturedLinks  links;
+    CPlayerInfoMgr mgr;
+    mgr.OnMsg(NamedList(MSG_BLACKLIST, 0, 1).Get());
+    for (int32_t list = 0; list < 6; ++list) {
+        MsgWriter w(MSG_CHANNEL_USERS);
+        w.i32(2000).u8(0);
+        for (int32_t i = 0; i < 2000; ++i) {
+            w.str("u" + std::to_string(list * 2000 + i)).i16(1).u8(0).u8(0).u8(0).i32(0);
+            w.u8(0).u8(0).i32(0).i32(0);
+        }
+        mgr.OnMsg(w.Get());
+    }
+    EXPECT_LE(mgr.CountKnownPlayers(), CPlayerInfoMgr::KNOWN_PLAYER_LIMIT);
+    ASSERT_NE(mgr.FindPlayer("b0"), nullptr);
+    EXPECT_EQ(mgr.FindPlayer("b0")->isBlacklisted, 1);
+}
+
 // --- missions, house tasks, constellation, speakers, certificates ------------------------------
 
 TEST(PlayerInfoMgrTasks, HouseTasksComeFromTheBuiltInRows) {

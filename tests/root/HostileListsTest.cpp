@@ -17,10 +17,11 @@
 #include "dialog/lobby/InviteDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/agency/VevivStarData.h"
-#include "gamedata/house/PostCache.h"
 #include "gamedata/family/FamilyMgr.h"
+#include "gamedata/house/PostCache.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/FriendNameList.h"
 #include "gamedata/social/MailCache.h"
 
 namespace {
@@ -30,6 +31,8 @@ enum class ListKind {
     Mails,
     Invitations,
     InviteDialogUsers,  // the room's invitation dialog, open while the lists come
+    FriendLists,
+    FriendAnswers,
 };
 
 // Each list a state is given takes this long to apply, as a long one does: a pump hands over
@@ -126,7 +129,18 @@ protected:
     size_t         m_framesWithLists         = 0;
 
     std::unique_ptr<CInviteDlg> m_inviteDlg;  // open for the invitation dialog's lists
+    CFriendNameList m_friendNames;  // the router hands it the friend messages
 };
+
+// The known players marked as friends.
+size_t CountFriends(CPlayerInfoMgr& players) {
+    size_t                   count = 0;
+    CPlayerInfoMgr::Iterator it;
+    for (CPlayerInfo* p = players.First(it); p != nullptr; p = players.Next(it)) {
+        count += p->isFriend != 0 ? 1 : 0;
+    }
+    return count;
+}
 
 struct ListCase {
     const char* name;
@@ -167,6 +181,12 @@ TEST_P(HostileListsTable, ListsStayBoundedTheKeptPlayersStayAndFramesGoOnBetween
                 // New names come as the parts of one list; the same names as whole lists.
                 ASSERT_TRUE(
                     m_peer->Send(InviteUsers(first, c.perList, c.fresh && list + 1 < c.lists)));
+                break;
+            case ListKind::FriendLists:
+                ASSERT_TRUE(m_peer->Send(FriendList(first, c.perList)));
+                break;
+            case ListKind::FriendAnswers:
+                ASSERT_TRUE(m_peer->Send(FriendAdded(list)));
                 break;
         }
     }
@@ -216,6 +236,25 @@ TEST_P(HostileListsTable, ListsStayBoundedTheKeptPlayersStayAndFramesGoOnBetween
             EXPECT_TRUE(hasFirst) << "a list past the limit keeps its first users";
             break;
         }
+        case ListKind::FriendLists:
+        case ListKind::FriendAnswers: {
+            // The friends stay within their limit (Pal is a friend of no list), the former
+            // lists' names are forgotten as strangers, and the kept players stay.
+            const size_t limit = CPlayerInfoMgr::FRIEND_LIMIT;
+            EXPECT_EQ(CountFriends(m_players), std::min(sent, limit) + 1);
+            EXPECT_EQ(static_cast<size_t>(m_friendNames.GetCount()), std::min(sent, limit));
+            EXPECT_LE(m_players.CountKnownPlayers(), CPlayerInfoMgr::KNOWN_PLAYER_LIMIT + limit);
+            EXPECT_EQ(m_players.GetLocalPlayer(), m_players.FindPlayer("ME"));
+            EXPECT_NE(m_players.FindPlayer("pal"), nullptr) << "a friend is always kept";
+            EXPECT_NE(m_players.FindPlayer("love"), nullptr) << "the lover is always kept";
+            const std::string newest =
+                c.kind == ListKind::FriendLists
+                    ? "f" + std::to_string(c.fresh ? (c.lists - 1) * c.perList : 0)
+                    : "added" + std::to_string(std::min(sent, limit) - 1);
+            ASSERT_NE(m_players.FindPlayer(newest), nullptr) << newest;
+            EXPECT_EQ(m_players.FindPlayer(newest)->isFriend, 1);
+            break;
+        }
     }
 }
 
@@ -230,7 +269,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"invitation dialog lists again and again", ListKind::InviteDialogUsers,
                              20, 2000, false},
                     ListCase{"an invitation dialog list past the limit",
-                             ListKind::InviteDialogUsers, 6, 2000, true}),
+                             ListKind::InviteDialogUsers, 6, 2000, true},
+                    ListCase{"friend lists of new names", ListKind::FriendLists, 12, 2500, true},
+                    ListCase{"one friend list again", ListKind::FriendLists, 6, 2500, false},
+                    ListCase{"friend answers past the limit", ListKind::FriendAnswers, 2300, 1,
+                             true}),
     [](const testing::TestParamInfo<ListCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -53,13 +53,19 @@ inline CMsg InviteUsers(int32_t first, int32_t count, bool more, const char* pre
     return msg.Get();
 }
 
-inline CMsg InviteFriendNames(int32_t first, int32_t count) {
+// Friend lists (2032) of new names `<prefix><n>` numbered from `first`, and friend answers
+// (2034) of one new name each, as a flooding server sends them.
+inline CMsg FriendList(int32_t first, int32_t count, const char* prefix = "f") {
     MsgWriter msg(MSG_FRIEND_LIST);
     msg.i32(0).i32(count);
     for (int32_t i = 0; i < count; ++i) {
-        msg.str("USER" + std::to_string(first + i)).u8(0).u8(0).i32(0);
+        msg.str(prefix + std::to_string(first + i)).u8(0).u8(0).i32(first + i);
     }
     return msg.Get();
+}
+
+inline CMsg FriendAdded(int32_t n) {
+    return MsgWriter(MSG_FRIEND_ADDED).str("added" + std::to_string(n)).i32(0).Get();
 }
 
 // Roommate-board post lists of new posts and agency star lists of new stars, numbered from

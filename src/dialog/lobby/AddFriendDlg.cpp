@@ -4,6 +4,7 @@
 #include "2DControl/CtlEditText.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
@@ -47,6 +48,7 @@ void CAddFriendDlg::Ok() {
     CMsg msg(MSG_FRIEND_ADD);
     msg << LobbySentName(m_name, LOBBY_FRIEND_NAME_BYTES);
     GameSend(msg, 1);
+    NoteFriendRequestSent();
     Close();
 }
 

@@ -94,6 +94,7 @@ void CFriendNoticeDlg::AddBack() {
     CMsg msg(MSG_FRIEND_ADD);
     msg << LobbySentName(m_name, LOBBY_FRIEND_NAME_BYTES);
     GameSend(msg, 1);
+    NoteFriendRequestSent();
 }
 
 void CFriendNoticeDlg::Next() {

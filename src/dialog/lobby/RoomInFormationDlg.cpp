@@ -9,6 +9,7 @@
 #include "dialog/lobby/LobbyDialogs_local.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -275,6 +276,7 @@ void CRoomInFormationDlg::UsePopItem(int32_t item) {
                 CMsg msg(MSG_FRIEND_ADD);
                 msg << LobbySentName(m_selected, LOBBY_FRIEND_NAME_BYTES);
                 GameSend(msg, 1);
+                NoteFriendRequestSent();
             }
             break;
         case 1:

@@ -4,6 +4,7 @@
 
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/social/RadarResult.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -11,6 +12,7 @@
 
 void CPlayerInformationDlg::OnAddFriendClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     SendTargetName(MSG_FRIEND_ADD);
+    NoteFriendRequestSent();
 }
 
 void CPlayerInformationDlg::OnDelFriendClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {

@@ -132,12 +132,104 @@ void CPlayerInfoMgr::EraseRecord(Iterator node) {
     if (g_pHouseRoomData != nullptr) {
         g_pHouseRoomData->ForgetResident(&*node);
     }
-    m_byNickname.erase(NicknameKey(TextOf(node->nickname)));
+    const std::string name(TextOf(node->nickname));
+    m_badgeBook.erase(name);
+    m_badgeOwnerKinds.erase(name);
+    const std::string key = NicknameKey(name);
+    m_friendKeys.erase(key);
+    m_blacklistKeys.erase(key);
+    m_byNickname.erase(key);
     m_knownPlayers.erase(node);
 }
 
+namespace {
+
+// The name into `listed` unless it is full: false, logged once, past `limit`.
+bool ListInto(std::unordered_set<std::string>& listed, std::string key, size_t limit,
+              bool& limitLogged, const char* what) {
+    if (listed.size() >= limit && listed.count(key) == 0) {
+        if (!limitLogged) {
+            MRV_LOG_WARNING(
+                "the %s reach the limit of %zu, far beyond any real list; further "
+                "names are not kept",
+                what, limit);
+            limitLogged = true;
+        }
+        return false;
+    }
+    listed.insert(std::move(key));
+    return true;
+}
+
+}  // namespace
+
+bool CPlayerInfoMgr::ListFriend(std::string_view nickname) {
+    std::string key = NicknameKey(nickname);
+    m_blacklistKeys.erase(key);
+    return ListInto(m_friendKeys, std::move(key), FRIEND_LIMIT, m_friendLimitLogged, "friends");
+}
+
+bool CPlayerInfoMgr::ListBlacklisted(std::string_view nickname) {
+    std::string key = NicknameKey(nickname);
+    m_friendKeys.erase(key);
+    return ListInto(m_blacklistKeys, std::move(key), BLACKLIST_LIMIT, m_blacklistLimitLogged,
+                    "blacklisted players");
+}
+
+void CPlayerInfoMgr::Unlist(std::unordered_set<std::string>& listed, std::string_view nickname) {
+    listed.erase(NicknameKey(nickname));
+}
+
+size_t CPlayerInfoMgr::ReplaceListed(std::unordered_set<std::string>&     listed,
+                                     const std::vector<std::string_view>& names, size_t limit,
+                                     uint8_t CPlayerInfo::*flag, bool& limitLogged,
+                                     const char* what) {
+    std::unordered_set<std::string> next;
+    size_t                          taken = 0;
+    for (const std::string_view name : names) {
+        if (!ListInto(next, NicknameKey(name), limit, limitLogged, what)) {
+            break;
+        }
+        ++taken;
+    }
+    // Those the list no longer holds are strangers again, forgotten by age as any other.
+    for (const std::string& key : listed) {
+        if (next.count(key) != 0) {
+            continue;
+        }
+        const auto it = m_byNickname.find(key);
+        if (it != m_byNickname.end()) {
+            (*it->second.node).*flag = 0;
+        }
+    }
+    listed = std::move(next);
+    return taken;
+}
+
+void CPlayerInfoMgr::NoteFriendAddAsked() {
+    m_friendAddsAsked = std::min(m_friendAddsAsked + 1, FRIEND_ADDS_ASKED_MOST);
+}
+
+bool CPlayerInfoMgr::TakeFriendAddAnswer() {
+    if (m_friendAddsAsked == 0) {
+        return false;
+    }
+    --m_friendAddsAsked;
+    return true;
+}
+
+void NoteFriendRequestSent() {
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->NoteFriendAddAsked();
+    }
+}
+
+bool TakeFriendRequestAnswer() {
+    return g_pPlayerInfoMgr == nullptr || g_pPlayerInfoMgr->TakeFriendAddAnswer();
+}
+
 bool CPlayerInfoMgr::IsAlwaysKept(const CPlayerInfo& record) const {
-    if (&record == m_localPlayer || record.isFriend != 0) {
+    if (&record == m_localPlayer || record.isFriend != 0 || record.isBlacklisted != 0) {
         return true;
     }
     const std::string_view name = TextOf(record.nickname);
@@ -165,9 +257,11 @@ bool CPlayerInfoMgr::IsAlwaysKept(const CPlayerInfo& record) const {
 void CPlayerInfoMgr::ForgetOldStrangers() {
     // Down to nine tenths of the limit at once, so the walk is paid once per tenth of it.
     const size_t target = KNOWN_PLAYER_LIMIT - KNOWN_PLAYER_LIMIT / 10;
-    std::deque<std::pair<std::string, uint64_t>> kept;
-    size_t                                       forgotten = 0;
-    while (m_knownPlayers.size() > target && !m_arrivals.empty()) {
+    // A record always kept goes to the back of the line: the next walks start with strangers
+    // instead of passing every kept record again, and each walk looks at each entry once.
+    size_t forgotten = 0;
+    size_t looked    = m_arrivals.size();
+    while (m_knownPlayers.size() > target && looked-- > 0) {
         std::pair<std::string, uint64_t> oldest = std::move(m_arrivals.front());
         m_arrivals.pop_front();
         const auto it = m_byNickname.find(oldest.first);
@@ -175,14 +269,12 @@ void CPlayerInfoMgr::ForgetOldStrangers() {
             continue;  // removed since, or heard of again under a later arrival
         }
         if (IsAlwaysKept(*it->second.node)) {
-            kept.push_back(std::move(oldest));
+            m_arrivals.push_back(std::move(oldest));
             continue;
         }
         EraseRecord(it->second.node);
         ++forgotten;
     }
-    m_arrivals.insert(m_arrivals.begin(), std::make_move_iterator(kept.begin()),
-                      std::make_move_iterator(kept.end()));
     // Records that are always kept may hold the list above the limit: the next walk waits for
     // another tenth, so it never runs on every new name.
     m_nextForgetSize =
@@ -334,6 +426,8 @@ void CPlayerInfoMgr::Clear() {
     m_byNickname.clear();
     m_arrivals.clear();
     m_knownPlayers.clear();
+    m_friendKeys.clear();
+    m_blacklistKeys.clear();
     m_nextForgetSize = KNOWN_PLAYER_LIMIT;
 }
 

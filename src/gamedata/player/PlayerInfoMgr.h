@@ -10,8 +10,9 @@
 //
 // No lookup grows with the players known: nicknames are found through an index of folded
 // names. Past KNOWN_PLAYER_LIMIT the strangers heard of longest ago are forgotten; the local
-// player, friends, the lover and intimate friend, and the players seated in the room or the
-// house are always kept.
+// player, friends, blacklisted players, the lover and intimate friend, and the players seated
+// in the room or the house are always kept. The friends and the blacklist the server names
+// have limits of their own, so what is always kept stays bounded too.
 
 #include <array>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "PlayerInfo.h"
@@ -120,6 +122,14 @@ public:
     // three full lists besides the friends, far beyond any real channel, and bounds the records
     // (some 5 KB each) a server can make the client keep.
     static constexpr size_t KNOWN_PLAYER_LIMIT = 10000;
+    // A friend list or a blacklist holds tens of names, a few hundred at most; past these the
+    // first names a list gives (and the additions before) are kept, the rest refused.
+    static constexpr size_t FRIEND_LIMIT    = 2000;
+    static constexpr size_t BLACKLIST_LIMIT = 2000;
+    // One badge book a player the client may know; a book goes with its forgotten record.
+    static constexpr size_t BADGE_BOOK_LIMIT = KNOWN_PLAYER_LIMIT + FRIEND_LIMIT + BLACKLIST_LIMIT;
+    // Friend requests (2033) waiting for their answer; more are never outstanding in play.
+    static constexpr uint32_t FRIEND_ADDS_ASKED_MOST = 16;
 
     CPlayerInfoMgr();
     ~CPlayerInfoMgr();
@@ -141,6 +151,12 @@ public:
     void         SendCertificateRequest();                                      // 6518
     void         SendCertificateNames(std::string_view a, std::string_view b);  // 6520
     int32_t      GetPlayerId() const { return m_playerId; }
+    size_t       CountListedFriends() const { return m_friendKeys.size(); }
+    size_t       CountListedBlacklisted() const { return m_blacklistKeys.size(); }
+    // A friend request (2033) went out. An answer (2034) that no request waits for was not
+    // asked for: the states tell of it in no box of their own.
+    void NoteFriendAddAsked();
+    bool TakeFriendAddAnswer();  // true: the answer of a request sent, which it ends
     // 4528: a player's name, then his student and promoter flags, stored when he is known. The
     // name is cut on a whole character to the nickname's size. Returns the record changed, if
     // any; a short message changes nothing.
@@ -326,6 +342,16 @@ private:
     void MarkFriend(const char* nickname, uint8_t state3, uint8_t state1, int32_t sortKey,
                     bool withValues);
     void MarkBlacklisted(const char* nickname);
+    // The name joins the listed friends (or blacklist) and leaves the other list: false, logged
+    // once, when the list is full and the name not on it.
+    bool ListFriend(std::string_view nickname);
+    bool ListBlacklisted(std::string_view nickname);
+    // A whole list replaces the listed names: those it no longer holds lose `flag`. Returns how
+    // many of `names` fit within `limit`; the rest are refused, logged once.
+    void         Unlist(std::unordered_set<std::string>& listed, std::string_view nickname);
+    size_t       ReplaceListed(std::unordered_set<std::string>&     listed,
+                               const std::vector<std::string_view>& names, size_t limit,
+                               uint8_t CPlayerInfo::*flag, bool& limitLogged, const char* what);
     MissionSlot* MissionSlotOfCode(int32_t code);
 
     CPlayerInfo* m_localPlayer = nullptr;
@@ -335,6 +361,13 @@ private:
     uint64_t                                     m_nextArrival    = 0;
     size_t                                       m_nextForgetSize = KNOWN_PLAYER_LIMIT;
     bool                                         m_limitLogged    = false;
+    // The folded names the server's friend list and blacklist hold, bounded by their limits.
+    std::unordered_set<std::string> m_friendKeys;
+    std::unordered_set<std::string> m_blacklistKeys;
+    bool                            m_friendLimitLogged    = false;
+    bool                            m_blacklistLimitLogged = false;
+    bool                            m_badgeLimitLogged     = false;
+    uint32_t                        m_friendAddsAsked      = 0;
     int32_t      m_playerId = 0;
     MissionSlot  m_missionSlots[MISSION_SLOTS];
 
@@ -355,6 +388,11 @@ private:
 inline CPlayerInfo* LocalPlayerRecord() {
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
 }
+
+// A friend request goes out: noted with the player manager, when there is one.
+void NoteFriendRequestSent();
+// A friend answer (2034) came: true when a request waited for it, or no manager keeps count.
+bool TakeFriendRequestAnswer();
 
 // Nicknames compare with ASCII letters folded; the bytes of a double-byte character compare as
 // they are.

@@ -251,6 +251,15 @@ void CPlayerInfoMgr::OnBadgeList(CMsg& msg) {
     if (!ReadBadgeLines(msg, nickname, kind, lines)) {
         return;
     }
+    if (m_badgeBook.size() >= BADGE_BOOK_LIMIT && m_badgeBook.count(nickname) == 0) {
+        if (!m_badgeLimitLogged) {
+            MRV_LOG_WARNING("badge lists of %zu players, far beyond those known; further "
+                            "players' lists are not kept",
+                            m_badgeBook.size());
+            m_badgeLimitLogged = true;
+        }
+        return;
+    }
     ResetBadgeEntry(nickname);
     SetBadgeOwnerKind(nickname, kind);
     for (const BadgeLine& line : lines) {

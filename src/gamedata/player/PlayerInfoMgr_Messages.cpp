@@ -488,6 +488,9 @@ void CPlayerInfoMgr::OnChannelUsers(CMsg& msg) {
 
 void CPlayerInfoMgr::MarkFriend(const char* nickname, uint8_t state3, uint8_t state1,
                                 int32_t sortKey, bool withValues) {
+    if (!ListFriend(nickname)) {
+        return;
+    }
     CPlayerInfo* const known = FindPlayer(nickname);
     if (known != nullptr) {
         known->isFriend      = 1;
@@ -508,6 +511,9 @@ void CPlayerInfoMgr::MarkFriend(const char* nickname, uint8_t state3, uint8_t st
 }
 
 void CPlayerInfoMgr::MarkBlacklisted(const char* nickname) {
+    if (!ListBlacklisted(nickname)) {
+        return;
+    }
     CPlayerInfo* const known = FindPlayer(nickname);
     if (known != nullptr) {
         known->isFriend      = 0;
@@ -543,7 +549,16 @@ void CPlayerInfoMgr::OnFriendList(CMsg& msg) {
     if (!Whole(msg)) {
         return;
     }
+    // The list is the server's whole list: it replaces the one before.
+    std::vector<std::string_view> names;
+    names.reserve(friends.size());
     for (const Friend& f : friends) {
+        names.emplace_back(f.nickname);
+    }
+    const size_t taken = ReplaceListed(m_friendKeys, names, FRIEND_LIMIT, &CPlayerInfo::isFriend,
+                                       m_friendLimitLogged, "friends");
+    for (size_t i = 0; i < taken; ++i) {
+        const Friend& f = friends[i];
         MarkFriend(f.nickname, f.state3, f.state1, f.sortKey, true);
     }
 }
@@ -564,6 +579,7 @@ void CPlayerInfoMgr::OnFriendRemoved(CMsg& msg) {
     if (ReadAs<int32_t>(msg) != 0 || !Whole(msg)) {
         return;
     }
+    Unlist(m_friendKeys, nickname);
     if (CPlayerInfo* const known = FindPlayer(nickname)) {
         known->isFriend = 0;
     }
@@ -584,8 +600,16 @@ void CPlayerInfoMgr::OnBlacklist(CMsg& msg) {
     if (!Whole(msg)) {
         return;
     }
+    std::vector<std::string_view> listed;
+    listed.reserve(names.size());
     for (const auto& name : names) {
-        MarkBlacklisted(name.data());
+        listed.emplace_back(name.data());
+    }
+    const size_t taken =
+        ReplaceListed(m_blacklistKeys, listed, BLACKLIST_LIMIT, &CPlayerInfo::isBlacklisted,
+                      m_blacklistLimitLogged, "blacklisted players");
+    for (size_t i = 0; i < taken; ++i) {
+        MarkBlacklisted(names[i].data());
     }
 }
 
@@ -611,6 +635,7 @@ void CPlayerInfoMgr::OnBlacklistRemoved(CMsg& msg) {
     if (ReadAs<int32_t>(msg) != 0 || !Whole(msg)) {
         return;
     }
+    Unlist(m_blacklistKeys, nickname);
     if (CPlayerInfo* const known = FindPlayer(nickname)) {
         known->isBlacklisted = 0;
     }

@@ -32,10 +32,16 @@ void CFriendAddedQueue::Append(CMsg* msg) {
 
 void CFriendAddedQueue::AppendName(const std::string& name) {
     if (m_names.size() >= MAX_NAMES) {
-        MRV_LOG_WARNING("friend-added notice for %s dropped: %zu names already wait", name.c_str(),
-                        m_names.size());
+        // Once while the line is full: a flood of notices is not a log line each.
+        if (!m_fullLogged) {
+            MRV_LOG_WARNING("friend-added notice for %s dropped: %zu names already wait; "
+                            "further ones while the line is full are dropped unlogged",
+                            name.c_str(), m_names.size());
+            m_fullLogged = true;
+        }
         return;
     }
+    m_fullLogged = false;
     m_names.push_back(name);
 }
 

@@ -37,6 +37,7 @@ public:
 
 private:
     std::vector<std::string> m_names;
+    bool                     m_fullLogged = false;  // the drop is logged once a full line
 };
 
 // How many names wait in the process-wide queue; 0 without one.

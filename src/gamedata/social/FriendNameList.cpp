@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gamedata/GameLinks.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -12,7 +13,9 @@
 namespace {
 
 constexpr size_t   kFriendNameBuffer = 20;
-constexpr int32_t  kMaxFriendEntries = 10000;  // far above any friend list; bounds a bad count
+constexpr size_t   kFriendEntryBytes = 1 + 1 + 1 + 4;  // the shortest entry: an empty name
+// The same friends as the player data keeps: the first names of a list, past them none.
+constexpr size_t   kMaxFriendNames   = CPlayerInfoMgr::FRIEND_LIMIT;
 constexpr uint32_t kMaxKeyPresses    = 60000;
 
 }  // namespace
@@ -51,18 +54,27 @@ void CFriendNameList::OnFriendList(CMsg& msg) {
         return;
     }
     msg.ReadData(&count, 4);
-    if (msg.IsBad() || count < 0 || count > kMaxFriendEntries) {
-        MRV_LOG_WARNING("friend list: a count of %d; the list is kept", count);
+    if (msg.IsBad() || count < 0 ||
+        static_cast<uint64_t>(count) * kFriendEntryBytes > msg.GetRemaining()) {
+        MRV_LOG_WARNING("friend list: a count of %d in %zu bytes; the list is kept", count,
+                        msg.GetRemaining());
         return;
     }
     std::vector<std::string> names;
+    names.reserve(std::min(static_cast<size_t>(count), kMaxFriendNames));
     for (int32_t i = 0; i < count; ++i) {
         char    name[kFriendNameBuffer];
         uint8_t skipBytes[2];
         int32_t skipInt = 0;
         msg >> name;
         msg.ReadData(skipBytes, 2).ReadData(&skipInt, 4);
-        names.emplace_back(name);
+        if (names.size() < kMaxFriendNames) {
+            names.emplace_back(name);
+        }
+    }
+    if (static_cast<size_t>(count) > kMaxFriendNames && !m_fullLogged) {
+        MRV_LOG_WARNING("friend list: %d names; the first %zu are kept", count, kMaxFriendNames);
+        m_fullLogged = true;
     }
     if (msg.IsBad()) {
         MRV_LOG_WARNING("friend list: %d entries promised, the message ends first; list kept",
@@ -81,10 +93,10 @@ void CFriendNameList::OnFriendAdded(CMsg& msg) {
         return;
     }
     // A server that keeps adding would grow the list without end; past the bound it is refused.
-    if (m_names.size() >= static_cast<size_t>(kMaxFriendEntries)) {
+    if (m_names.size() >= kMaxFriendNames) {
         if (!m_fullLogged) {
-            MRV_LOG_WARNING("friend list: full at %d names; further friends are not kept",
-                            kMaxFriendEntries);
+            MRV_LOG_WARNING("friend list: full at %zu names; further friends are not kept",
+                            kMaxFriendNames);
             m_fullLogged = true;
         }
         return;

@@ -74,6 +74,7 @@ void CStateMyCohabitHouse::ListenToSocialBox(void (CStateMyCohabitHouse::*answer
 void CStateMyCohabitHouse::RequestAddFriend(const std::string& nick) {
     m_requestedName = nick;
     hall::SendName(MSG_FRIEND_ADD, m_requestedName);
+    NoteFriendRequestSent();
 }
 
 void CStateMyCohabitHouse::RequestRemoveFriend(const std::string& nick) {

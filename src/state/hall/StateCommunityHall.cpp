@@ -293,6 +293,7 @@ void CStateCommunityHall::SendStartRequests() {
     }
     hall::SendEmpty(MSG_CHANNEL_USERS_REQUEST);
     hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
+    NoteFriendListAsked();
     if (g_pSongListMgr != nullptr) {
         g_pSongListMgr->SendConfigRequest();
     }
@@ -393,6 +394,7 @@ void CStateCommunityHall::SendLobbyRequests() {
     hall::SendEmpty(MSG_CHANNEL_USERS_REQUEST);
     hall::SendEmpty(MSG_ROOM_LIST_REQUEST);
     hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
+    NoteFriendListAsked();
     if (g_pSongListMgr != nullptr) {
         g_pSongListMgr->SendConfigRequest();
     }
@@ -473,10 +475,41 @@ void CStateCommunityHall::RunDialogs() {
     }
 }
 
+void CStateCommunityHall::NoteFriendListAsked() {
+    m_friendListAsked   = 1;
+    m_friendListAskedAt = HallNow();
+    m_friendListWanted  = 0;
+}
+
+void CStateCommunityHall::SortKnownPlayersOnceAFrame() {
+    // The first change of a frame sorts at once, as a single message always did; the others
+    // wait for the frame's step.
+    if (m_knownPlayersSorted == 0 && g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->SortKnownPlayers();
+        m_knownPlayersSorted = 1;
+        return;
+    }
+    m_knownPlayersUnsorted = 1;
+}
+
+void CStateCommunityHall::RunListUpkeep() {
+    if (m_knownPlayersUnsorted != 0 && g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->SortKnownPlayers();
+    }
+    m_knownPlayersUnsorted = 0;
+    m_knownPlayersSorted   = 0;
+    if (m_friendListWanted != 0 &&
+        (m_friendListAsked == 0 || HallNow() - m_friendListAskedAt > FRIEND_LIST_WAIT_MS)) {
+        hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
+        NoteFriendListAsked();
+    }
+}
+
 void CStateCommunityHall::MainStep() {
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }
+    RunListUpkeep();
     if (m_page == HALL_PAGE_LOBBY) {
         if (hall::Finished(m_avtToUI1) && m_avtShow != nullptr && m_avtShow->IsShownFlag()) {
             m_avtShow->Enable(true);

@@ -143,6 +143,8 @@ public:
     static constexpr uint32_t MAIL_POLL_MS = 300000;
     static constexpr uint32_t PET_POLL_MS  = CPlayerInfoMgr::PET_STATUS_PERIOD_MS;
     static constexpr uint32_t PET_CYCLE_MS = CPetSpeechCycle::CYCLE_MS;
+    // The user list's rows from entries: a channel list holds 3,276 users at most.
+    static constexpr size_t HALL_USER_ROWS_LIMIT = 4000;
 
     CStateCommunityHall();
     ~CStateCommunityHall() override;
@@ -354,6 +356,16 @@ private:
     void SetNameCell(const CPlayerInfo& player, int32_t row, int32_t column,
                      Ctl2D::CCtlReportList& list, bool levelColour) const;
     bool IsLevelHidden(const CPlayerInfo& player) const;
+    void SetLevelHidden(const std::string& name, bool hidden);
+    // The friend list asked for again (2031) in the frame step: one request a frame at most and
+    // none while one waits for its answer, however many messages want it.
+    void RequestFriendList() { m_friendListWanted = 1; }
+    void NoteFriendListAsked();
+    void RunListUpkeep();  // the frame's sort of the known players and friend list request
+    void SortKnownPlayersOnceAFrame();  // at most one sort a frame besides the frame's own
+    static constexpr uint32_t FRIEND_LIST_WAIT_MS = 5000;  // a request unanswered this long ends
+    // Far beyond the players the client knows at once; past it, names no longer known go.
+    static constexpr size_t HIDDEN_LEVELS_LIMIT = CPlayerInfoMgr::KNOWN_PLAYER_LIMIT;
 
     // The state.
     int32_t                     m_nextState    = -1;
@@ -529,6 +541,14 @@ private:
     CRoomChatLink                  m_chat;  // the lobby page's chat row, bound at its first entry
 
     std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"
+    size_t                    m_hiddenPruneAt        = HIDDEN_LEVELS_LIMIT;
+    bool                      m_hiddenLimitLogged    = false;
+    bool                      m_userRowsLimitLogged  = false;
+    uint8_t                   m_friendListWanted     = 0;
+    uint8_t                   m_friendListAsked      = 0;
+    uint32_t                  m_friendListAskedAt    = 0;
+    uint8_t                   m_knownPlayersUnsorted = 0;
+    uint8_t                   m_knownPlayersSorted   = 0;  // sorted since the frame's step
     uint8_t                   m_familyItemFlag = 0;
     const char*               m_lastRoute      = "";
 

@@ -6,6 +6,7 @@
 // 1 gender, 2 intimacy, 3 location, 4 name; family and blacklist 1 gender, 2 level,
 // 3 location, 4 name. Column 0 holds the row's key, the player's name.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "2DControl/CtlListCtrl.h"
@@ -70,6 +71,32 @@ bool ReadNameAndResult(CMsg& msg, std::string& name, int32_t& result, const char
 
 bool CStateCommunityHall::IsLevelHidden(const CPlayerInfo& player) const {
     return player.IsLevelHidden() || m_hiddenLevels.count(Name(player)) != 0;
+}
+
+void CStateCommunityHall::SetLevelHidden(const std::string& name, bool hidden) {
+    if (!hidden) {
+        m_hiddenLevels.erase(name);
+        return;
+    }
+    if (m_hiddenLevels.size() >= m_hiddenPruneAt) {
+        // Only players still known show a level; the others' marks go, once per tenth more.
+        std::erase_if(m_hiddenLevels, [](const std::string& known) {
+            return g_pPlayerInfoMgr == nullptr || g_pPlayerInfoMgr->FindPlayer(known) == nullptr;
+        });
+        m_hiddenPruneAt =
+            std::max(HIDDEN_LEVELS_LIMIT, m_hiddenLevels.size() + HIDDEN_LEVELS_LIMIT / 10);
+    }
+    if (m_hiddenLevels.size() >= 2 * HIDDEN_LEVELS_LIMIT) {
+        if (!m_hiddenLimitLogged) {
+            MRV_LOG_WARNING(
+                "%zu players hide their level, far beyond any channel; further "
+                "marks are not kept",
+                m_hiddenLevels.size());
+            m_hiddenLimitLogged = true;
+        }
+        return;
+    }
+    m_hiddenLevels.insert(name);
 }
 
 void CStateCommunityHall::SetLevelCell(const CPlayerInfo& player, int32_t row, int32_t column,
@@ -196,7 +223,10 @@ void CStateCommunityHall::OnChannelUserListAck(CMsg& msg) {
     if (*pending != 0 || m_userList == nullptr || g_pPlayerInfoMgr == nullptr) {
         return;
     }
+    // The refill needs the order now; the frame's sort has nothing left to do. The lists come
+    // paced by the router, so this sort stays out of the once-a-frame count of the others.
     g_pPlayerInfoMgr->SortKnownPlayers();
+    m_knownPlayersUnsorted = 0;
     // A refill replaces the rows: a second reply in one visit must not repeat them.
     m_userList->DeleteAllItems();
     AddChannelUserRows(
@@ -235,21 +265,26 @@ void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
     record.inChannel        = 1;
     record.channelMark      = HALL_IN_HALL;
     const std::string key   = std::string(TextOf(record.nickname));
-    if (hidden != 0) {
-        m_hiddenLevels.insert(key);
-    } else {
-        m_hiddenLevels.erase(key);
-    }
+    SetLevelHidden(key, hidden != 0);
     if (g_pPlayerInfoMgr == nullptr) {
         return;
     }
     g_pPlayerInfoMgr->AddPlayer(record, false, false);
-    g_pPlayerInfoMgr->SortKnownPlayers();
+    SortKnownPlayersOnceAFrame();
     const CPlayerInfo* const player = g_pPlayerInfoMgr->FindPlayer(key);
     if (player == nullptr) {
         return;
     }
-    if (m_userList != nullptr) {
+    // A player entering again keeps one row; past the limit an entering player gets none.
+    RemovePlayerRow(m_userList, key);
+    if (m_userList != nullptr &&
+        static_cast<size_t>(m_userList->GetItemCount()) >= HALL_USER_ROWS_LIMIT) {
+        if (!m_userRowsLimitLogged) {
+            MRV_LOG_WARNING("%d users listed, far beyond any channel; further entries get no row",
+                            m_userList->GetItemCount());
+            m_userRowsLimitLogged = true;
+        }
+    } else if (m_userList != nullptr) {
         const CPlayerInfo* const local = g_pPlayerInfoMgr->GetLocalPlayer();
         const std::string first  = local != nullptr ? std::string(TextOf(local->loverName)) : "";
         const std::string second = local != nullptr ? std::string(TextOf(local->partnerName)) : "";
@@ -270,7 +305,7 @@ void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
     }
     AnnounceVisitor(*player);
     if (m_friendList != nullptr) {
-        hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
+        RequestFriendList();
     }
     if (m_familyList != nullptr) {
         RefreshFamilyList();
@@ -298,7 +333,7 @@ void CStateCommunityHall::OnChannelLeaveAck(CMsg& msg) {
     }
     RemovePlayerRow(m_userList, name);
     if (m_friendList != nullptr) {
-        hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
+        RequestFriendList();
     }
     if (m_familyList != nullptr) {
         RefreshFamilyList();
@@ -365,9 +400,14 @@ void CStateCommunityHall::OnFriendListAck(CMsg& msg) {
         MRV_LOG_WARNING("the friend list %u is short; ignored", msg.GetID());
         return;
     }
+    m_friendListAsked = 0;
+    // The rows are the friends the player data keeps: the first of a list past the limit.
+    if (friends.size() > CPlayerInfoMgr::FRIEND_LIMIT) {
+        friends.resize(CPlayerInfoMgr::FRIEND_LIMIT);
+    }
     if (g_pPlayerInfoMgr != nullptr) {
-        g_pPlayerInfoMgr->m_friendCount = count;
-        g_pPlayerInfoMgr->SortKnownPlayers();
+        g_pPlayerInfoMgr->m_friendCount = static_cast<int32_t>(friends.size());
+        SortKnownPlayersOnceAFrame();
     }
     if (m_friendList != nullptr) {
         m_friendList->DeleteAllItems();
@@ -404,17 +444,24 @@ void CStateCommunityHall::OnAddFriendAck(CMsg& msg) {
     if (!ReadNameAndResult(msg, name, result, "an added friend")) {
         return;
     }
+    // An answer no request of the player waits for opens no box: a flood of them would be a
+    // box and a request each.
+    const bool asked = TakeFriendRequestAnswer();
     if (result != 0) {
-        hall::Box(1, "添加好友失败或该用户已在好友列表中");
+        if (asked) {
+            hall::Box(1, "添加好友失败或该用户已在好友列表中");
+        }
         return;
     }
     if (g_pPlayerInfoMgr != nullptr) {
         ++g_pPlayerInfoMgr->m_friendCount;
-        g_pPlayerInfoMgr->SortKnownPlayers();
+        SortKnownPlayersOnceAFrame();
     }
-    // The name is text, never a format.
-    hall::BoxGbk(1, Gbk("已将") + name + Gbk("添加到好友列表"));
-    hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
+    if (asked) {
+        // The name is text, never a format.
+        hall::BoxGbk(1, Gbk("已将") + name + Gbk("添加到好友列表"));
+    }
+    RequestFriendList();
 }
 
 void CStateCommunityHall::OnDeleteFriendAck(CMsg& msg) {
@@ -432,7 +479,7 @@ void CStateCommunityHall::OnDeleteFriendAck(CMsg& msg) {
         --g_pPlayerInfoMgr->m_friendCount;
     }
     hall::BoxGbk(1, Gbk("已将") + name + Gbk("从好友列表删除"));
-    hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
+    RequestFriendList();
 }
 
 void CStateCommunityHall::OnAddBlackListAck(CMsg& msg) {
@@ -513,11 +560,7 @@ void CStateCommunityHall::OnLevelHiddenAck(CMsg& msg) {
     if (player == nullptr) {
         return;
     }
-    if (hidden != 0) {
-        m_hiddenLevels.insert(name);
-    } else {
-        m_hiddenLevels.erase(name);
-    }
+    SetLevelHidden(name, hidden != 0);
     if (const int32_t row = FindRow(m_userList, name); row >= 0) {
         SetLevelCell(*player, row, 3, *m_userList);
     }

@@ -321,6 +321,7 @@ void CStateCommunityHall::OnPopBtnPrivateChat() {
 
 void CStateCommunityHall::OnPopBtnAddFriend() {
     hall::SendName(MSG_FRIEND_ADD, m_menuPlayer);
+    NoteFriendRequestSent();
 }
 
 void CStateCommunityHall::OnPopBtnDelFriend() {

@@ -524,6 +524,7 @@ void CStateMatchLobby::OnPopPrivateChat() {
 
 void CStateMatchLobby::OnPopAddFriend() {
     SendNamed(MSG_FRIEND_ADD, m_selectedUser);
+    NoteFriendRequestSent();
 }
 
 void CStateMatchLobby::OnPopDelFriend() {

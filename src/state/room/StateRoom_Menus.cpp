@@ -178,7 +178,10 @@ void CStateRoom::OnPopEntry(int32_t entry) {
                 StartRoomWhisper(m_popTarget, NameOf(*local));
             }
             break;
-        case AddFriend: SendText(MSG_FRIEND_ADD, m_popTarget, 1); break;
+        case AddFriend:
+            SendText(MSG_FRIEND_ADD, m_popTarget, 1);
+            NoteFriendRequestSent();
+            break;
         case DelFriend: SendText(MSG_FRIEND_REMOVE, m_popTarget, 1); break;
         case AddBlacklist: {
             const CPlayerInfo* const known =

@@ -12,6 +12,7 @@
 #include "dialog/IUIHost.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -108,6 +109,7 @@ void CStateWeb::OnRankPopAddFriend() {
         return;
     }
     hall::SendName(MSG_FRIEND_ADD, name, 1);
+    NoteFriendRequestSent();
 }
 
 void CStateWeb::OnRankPopSendMail() {

@@ -1122,10 +1122,59 @@ TEST_F(StateCommunityHall, ABlacklistedPlayerWhoLeavesIsGreyedAndNamesAreNoForma
     EXPECT_EQ(Text("BlackList", 0, 3), "");
     EXPECT_EQ(m_players.FindPlayer("Foe")->inChannel, 0);
 
+    m_players.NoteFriendAddAsked();  // the answers of two requests of the player
+    m_players.NoteFriendAddAsked();
     Deliver(NameAndInt(MSG_FRIEND_ADDED, "%s%n%d", 0));
     EXPECT_EQ(BoxText(), "已将%s%n%d添加到好友列表");
     Deliver(NameAndInt(MSG_FRIEND_ADDED, "x", 1));
     EXPECT_EQ(BoxText(), "添加好友失败或该用户已在好友列表中");
+}
+
+// A server that floods friend answers nobody asked for, and users coming and going, gets no box
+// and one friend list request a frame at most, none while one waits for its list. The answer
+// to the player's own request still shows.
+TEST_F(StateCommunityHall, UnaskedFriendAnswersOpenNoBoxAndTheFriendListIsAskedOnce) {
+    Enter();
+    ToLobbyPage();
+    Deliver(Users(0));
+    Deliver(MsgWriter(MSG_FRIEND_LIST).i32(0).i32(0).Get());  // the entry's request answered
+    m_net->sent.clear();
+    for (int i = 0; i < 100; ++i) {
+        Deliver(NameAndInt(MSG_FRIEND_ADDED, "n" + std::to_string(i), i % 2));
+        Deliver(Entered("u" + std::to_string(i), 10));
+    }
+    EXPECT_EQ(BoxText(), "") << "no box for an answer nobody asked for";
+    EXPECT_EQ(SentCount(MSG_FRIEND_LIST_REQUEST), 0u) << "none before the frame";
+    Step();
+    EXPECT_EQ(SentCount(MSG_FRIEND_LIST_REQUEST), 1u);
+    Deliver(NameAndInt(MSG_FRIEND_ADDED, "late", 0));
+    Step();
+    Step();
+    EXPECT_EQ(SentCount(MSG_FRIEND_LIST_REQUEST), 1u) << "not while the list is awaited";
+    Deliver(MsgWriter(MSG_FRIEND_LIST).i32(0).i32(0).Get());
+    Step();
+    EXPECT_EQ(SentCount(MSG_FRIEND_LIST_REQUEST), 2u) << "the change after it, asked once more";
+
+    m_players.NoteFriendAddAsked();
+    Deliver(NameAndInt(MSG_FRIEND_ADDED, "Pal", 0));
+    EXPECT_EQ(BoxText(), "已将Pal添加到好友列表");
+}
+
+// Users entering past any channel's size get no rows; one entering twice has one row.
+TEST_F(StateCommunityHall, EnteringUsersKeepOneRowEachWithinTheLimit) {
+    Enter();
+    ToLobbyPage();
+    Deliver(Users(0));
+    Deliver(Entered("Twice", 10));
+    Deliver(Entered("Twice", 11));
+    ASSERT_EQ(Names("AllUserList"), std::vector<std::string>{"Twice"});
+    EXPECT_EQ(Text("AllUserList", 0, 3), "11");
+    const size_t limit = CStateCommunityHall::HALL_USER_ROWS_LIMIT;
+    for (size_t i = 1; i < limit + 20; ++i) {
+        Deliver(Entered("u" + std::to_string(i), 10));
+    }
+    EXPECT_EQ(static_cast<size_t>(List("AllUserList")->GetItemCount()), limit);
+    EXPECT_EQ(Names("AllUserList").back(), "u" + std::to_string(limit - 1));
 }
 
 TEST_F(StateCommunityHall, ALongNameIsCutOnAWholeCharacter) {
