@@ -2,8 +2,11 @@
 // 2,000 new names each, and 100 mail lists of 1,000 new mails, sent at once over loopback and
 // pumped frame by frame through the router into the player data and the mail cache. Goal: no
 // frame over 50 ms on one core (worst_frame_ms, the main thread's processor time in its worst
-// frame; worst_frame_wall_ms beside it counts the machine's other work too). The benchmark
-// fails when a list does not arrive whole or the lists' entries are not where they belong.
+// frame; worst_frame_wall_ms beside it counts the machine's other work too). The server sends
+// its keep-alive in the middle of the lists and after them: keepalive_answer_ms is the longest
+// its answer took to reach the server from the first frame on. held_mb is what a flood leaves
+// held. The benchmark fails when a list does not arrive whole, the lists' entries are not where
+// they belong, a keep-alive goes unanswered or a flood leaves more than goal_held_mb held.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 
 #include "BenchLoopback.h"
 #include "FloodLists.h"
+#include "HeldBytes.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
 #include "dialog/lobby/InviteDlg.h"
@@ -36,6 +40,12 @@
 namespace {
 
 constexpr int32_t LISTS = 100;
+// The lists at their limits hold some 30 MB (the known players' 10,000 records); one list
+// unbounded holds hundreds after these floods.
+constexpr int64_t HELD_MARGIN_BYTES = int64_t{64} << 20;
+
+// The answers to its keep-alives the flooding server has heard; its own thread counts them.
+std::atomic<int32_t> g_keepAliveAnswers{0};
 
 double ThreadCpuMs() {
     timespec now{};
@@ -44,9 +54,13 @@ double ThreadCpuMs() {
 }
 
 // A client connected to a loopback server that reads and drops whatever the client asks, as a
-// server that only floods does, with the router and the managers the lists go to.
+// server that only floods does, but for the answers to its keep-alives, with the router and the
+// managers the lists go to.
 struct FloodSetup : CBenchLoopback {
-    FloodSetup() : CBenchLoopback([](CNetPeer&, CMsg&) {}) {
+    FloodSetup()
+        : CBenchLoopback([](CNetPeer&, CMsg& msg) {
+              g_keepAliveAnswers += msg.GetID() == MSG_KEEP_ALIVE_ACK ? 1 : 0;
+          }) {
         if (!Ready()) {
             return;
         }
@@ -55,6 +69,10 @@ struct FloodSetup : CBenchLoopback {
         SetGameLinks(std::move(links));
         client->AddHandler([this](CMsg& msg) {
             router.DispatchMessage(msg);
+            if (msg.GetID() == MSG_KEEP_ALIVE) {
+                // The router answers through the game's connection; this client stands for it.
+                client->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
+            }
             if (msg.GetID() == MSG_MAIL_LIST) {
                 msg.Clear();
                 PutMailList(msg);  // as every screen that asks for the list does
@@ -101,33 +119,57 @@ void FloodFrames(benchmark::State& state, MakeList makeList, Check check, int32_
     if (inviteOpen) {
         setup.invite = std::make_unique<CInviteDlg>();
     }
-    double worstMs     = 0;
-    double worstWallMs = 0;
-    size_t frames      = 0;
+    double  worstMs       = 0;
+    double  worstWallMs   = 0;
+    double  worstAnswerMs = 0;
+    size_t  frames        = 0;
+    int64_t mostHeld      = 0;
     for (auto _ : state) {
         state.PauseTiming();
         setup.Reset();
+        const int64_t heldBefore = static_cast<int64_t>(HeldBytes());
+        g_keepAliveAnswers       = 0;
         for (int32_t list = 0; list < count; ++list) {
-            if (!setup.peer->Send(makeList(list))) {
+            if ((list == count / 2 && !setup.peer->Send(CMsg(MSG_KEEP_ALIVE))) ||
+                !setup.peer->Send(makeList(list))) {
                 state.SkipWithError("the server could not send a list");
                 return;
             }
         }
+        if (!setup.peer->Send(CMsg(MSG_KEEP_ALIVE))) {
+            state.SkipWithError("the server could not send its keep-alive");
+            return;
+        }
         state.ResumeTiming();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (setup.lists < count && std::chrono::steady_clock::now() < deadline) {
+        const auto first    = std::chrono::steady_clock::now();
+        const auto deadline = first + std::chrono::seconds(60);
+        int32_t    heard    = 0;
+        while ((setup.lists < count || heard < 2) && std::chrono::steady_clock::now() < deadline) {
             const auto   start    = std::chrono::steady_clock::now();
             const double cpuStart = ThreadCpuMs();
             setup.client->Pump();
-            worstMs = std::max(worstMs, ThreadCpuMs() - cpuStart);
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
-            worstWallMs = std::max(worstWallMs, ms);
+            worstMs          = std::max(worstMs, ThreadCpuMs() - cpuStart);
+            const auto   end = std::chrono::steady_clock::now();
+            const double ms  = std::chrono::duration<double, std::milli>(end - start).count();
+            worstWallMs      = std::max(worstWallMs, ms);
             ++frames;
+            if (g_keepAliveAnswers.load() > heard) {
+                heard         = g_keepAliveAnswers.load();
+                worstAnswerMs = std::max(
+                    worstAnswerMs, std::chrono::duration<double, std::milli>(end - first).count());
+            }
         }
         if (setup.lists != count) {
             state.SkipWithError("not every list arrived");
+            return;
+        }
+        if (heard != 2) {
+            state.SkipWithError("the server did not hear the answers to its keep-alives");
+            return;
+        }
+        mostHeld = std::max(mostHeld, static_cast<int64_t>(HeldBytes()) - heldBefore);
+        if (mostHeld > HELD_MARGIN_BYTES) {
+            state.SkipWithError("the flood left more than its margin held");
             return;
         }
         if (const char* const why = check(setup)) {
@@ -139,7 +181,10 @@ void FloodFrames(benchmark::State& state, MakeList makeList, Check check, int32_
     state.counters["worst_frame_wall_ms"] = worstWallMs;
     state.counters["frames"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
-    state.counters["goal_frame_ms"] = 50;
+    state.counters["keepalive_answer_ms"] = worstAnswerMs;
+    state.counters["held_mb"]             = static_cast<double>(mostHeld) / (1 << 20);
+    state.counters["goal_held_mb"]        = static_cast<double>(HELD_MARGIN_BYTES >> 20);
+    state.counters["goal_frame_ms"]       = 50;
 }
 
 void BM_ChannelUserListsFrames(benchmark::State& state) {

@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -21,6 +23,7 @@
 
 #include "BackgroundMgr.h"
 #include "ConfigSinks.h"
+#include "FloodLists.h"
 #include "MrvGameMgr.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
@@ -54,6 +57,7 @@
 #include "gamedata/social/FriendNameList.h"
 #include "gamedata/social/MailCache.h"
 #include "net/InstanceMgr.h"
+#include "net/NetPeer.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/RenderContextGL.h"
@@ -455,6 +459,47 @@ TEST_F(Entry, ASignalEndsTheRunCleanlyWithoutAsking) {
         ASSERT_TRUE(settings.Load());
         EXPECT_EQ(settings.Get("Path"), m_game.Path().string() + "/");
     }
+}
+
+// The same while a server floods the client with user lists: the frame the signal comes in
+// still ends the run, with the lists behind it left untaken.
+TEST_F(Entry, ASignalEndsTheRunInItsFrameWhileAServerFloods) {
+    MakePack(m_game.Path());
+    std::array<uint8_t, crypto_sign_SEEDBYTES> seed{};
+    seed.fill(9);
+    CNetListener listener(ServerIdentity::FromSeed(seed));
+    ASSERT_TRUE(listener.IsListening());
+    std::thread  flood([&listener] {
+        const std::unique_ptr<CNetPeer> peer = listener.WaitPeer(5000);
+        for (int32_t list = 0; peer != nullptr && list < 100; ++list) {
+            if (!peer->Send(ChannelUsers(list * 2000, 2000))) {
+                break;
+            }
+        }
+    });
+    bool         connected   = false;
+    int          signalFrame = 0;
+    EntryOptions options     = Options(1000);
+    options.root.afterFrame  = [&] {
+        ++m_frames;
+        if (!connected && !g_pStateMgr->IsStateBusy()) {
+            connected = true;  // the login screen is up
+            ASSERT_TRUE(g_pInstanceMgr->GetNetHandler()->Connect("127.0.0.1", listener.GetPort()));
+        }
+        if (signalFrame == 0 && g_pPlayerInfoMgr->CountKnownPlayers() >= 2000) {
+            signalFrame = m_frames;  // the lists are coming
+            raise(SIGTERM);
+        }
+        if (m_frames > 1000) {
+            MRV_THROW("the signal did not end the run");
+        }
+    };
+    EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, options), ENTRY_EXIT_CLEAN);
+    flood.join();
+    EXPECT_GT(signalFrame, 0) << "no list arrived";
+    EXPECT_EQ(m_frames, signalFrame);
+    EXPECT_TRUE(m_errors.empty()) << m_errors.front();
+    EXPECT_EQ(LiveGlobals(), std::vector<std::string>{});
 }
 
 // A damaged, empty or oversized settings file is kept beside the new one and the player hears

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "FloodLists.h"
+#include "HeldBytes.h"
 #include "MsgWriter.h"
 #include "StateTestSupport.h"
 #include "dialog/lobby/InviteDlg.h"
@@ -39,6 +40,13 @@ enum class ListKind {
 // messages for 20 ms, so at most three reach the client in one frame.
 constexpr uint32_t WORK_MS            = 8;
 constexpr size_t   MOST_LISTS_A_FRAME = 3;
+
+// A real server drops a player who leaves three of its keep-alives unanswered: at one a second
+// and frames of 50 ms, an answer may wait 60 frames at most.
+constexpr size_t KEEP_ALIVE_FRAMES = 60;
+// What a flood may leave held: the lists up to their limits (the known players' 10,000 records
+// alone are some 30 MB), well below what one list unbounded holds after these floods.
+constexpr int64_t HELD_MARGIN_BYTES = int64_t{48} << 20;
 
 CMsg Invitation(int32_t n) {
     return MsgWriter(MSG_ROOM_INVITE)
@@ -68,6 +76,7 @@ protected:
             state.m_onMessage = [this](CMsg& msg) { OnStateMessage(msg); };
         });
         EnterState(3);
+        m_heldBefore = static_cast<int64_t>(HeldBytes());
     }
 
     void TearDown() override { SetGameLinks({}); }
@@ -77,6 +86,9 @@ protected:
         if (msg.GetID() == MSG_ROOM_INVITE_RESULT) {
             m_endSeen = true;
             return;
+        }
+        if (msg.GetID() == MSG_KEEP_ALIVE) {
+            return;  // the router answers it; no screen takes it
         }
         ++m_listsThisFrame;
         if (msg.GetID() == MSG_MAIL_LIST) {
@@ -92,14 +104,24 @@ protected:
         m_clock.Advance(WORK_MS);
     }
 
-    // Frames, each a pump and an update, until the end marker sent after the lists has arrived
-    // and no invitation waits. The server's side reads what the client sends meanwhile.
+    // Frames, each a pump and an update, until the end marker sent after the lists has arrived,
+    // no invitation waits and the server has heard the answers to its keep-alives: one sent
+    // behind the lists while the client still has them all to take, one once they are taken.
+    // What the client sends is read each frame up to a marker, so an answer counts in the frame
+    // it went. Every flood then leaves no more than a margin held.
     void RunFrames() {
+        ASSERT_TRUE(m_peer->Send(CMsg(MSG_KEEP_ALIVE)));
         ASSERT_TRUE(m_peer->Send(CMsg(MSG_ROOM_INVITE_RESULT)));
+        size_t     keepAlives = 1;
+        size_t     answers    = 0;
+        size_t     frame      = 0;
+        size_t     askedFrame = 0;  // the frame the last keep-alive went after
+        size_t     slowest    = 0;  // the most frames a keep-alive waited for its answer
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(TEST_WAIT_MS);
-        while ((!m_endSeen || m_mgr->CountWaitingInvitations() > 0) &&
+        while ((!m_endSeen || m_mgr->CountWaitingInvitations() > 0 || answers < keepAlives) &&
                std::chrono::steady_clock::now() < deadline) {
+            ++frame;
             m_listsThisFrame       = 0;
             m_invitationsThisFrame = 0;
             m_instance->GetNetHandler()->Pump();
@@ -108,13 +130,27 @@ protected:
             m_mostInvitationsInAFrame = std::max(m_mostInvitationsInAFrame, m_invitationsThisFrame);
             m_framesWithLists += m_listsThisFrame > 0 ? 1 : 0;
             m_mostWaiting = std::max(m_mostWaiting, m_mgr->CountWaitingInvitations());
-            CMsg request;
-            while (m_peer->Receive(request, 0)) {
+            for (const uint16_t id : SentByClient()) {
+                if (id == MSG_KEEP_ALIVE_ACK) {
+                    ++answers;
+                    slowest = std::max(slowest, frame - askedFrame);
+                }
+            }
+            if (m_endSeen && m_mgr->CountWaitingInvitations() == 0 && keepAlives == 1 &&
+                answers == 1) {
+                ASSERT_TRUE(m_peer->Send(CMsg(MSG_KEEP_ALIVE)));
+                keepAlives = 2;
+                askedFrame = frame;
             }
             m_events.Take();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_TRUE(m_endSeen) << "the lists were not all taken in time";
+        EXPECT_EQ(keepAlives, 2u) << "the keep-alive sent behind the lists was not answered";
+        EXPECT_EQ(answers, keepAlives) << "one answer to each keep-alive";
+        EXPECT_LE(slowest, KEEP_ALIVE_FRAMES) << "a real server would drop the player";
+        const int64_t held = static_cast<int64_t>(HeldBytes()) - m_heldBefore;
+        EXPECT_LE(held, HELD_MARGIN_BYTES) << "the flood left " << (held >> 20) << " MB held";
     }
 
     CPlayerInfoMgr m_players;
@@ -127,6 +163,7 @@ protected:
     size_t         m_mostInvitationsInAFrame = 0;
     size_t         m_mostWaiting             = 0;
     size_t         m_framesWithLists         = 0;
+    int64_t        m_heldBefore              = 0;  // what the fixture holds before the flood
 
     std::unique_ptr<CInviteDlg> m_inviteDlg;  // open for the invitation dialog's lists
     CFriendNameList m_friendNames;  // the router hands it the friend messages
