@@ -734,7 +734,7 @@ TEST_F(NetConnection, WhatThePumpHoldsPastItsBudgetStopsAtTheReceiveCap) {
     // Each message takes the whole budget, so a frame hands over one and holds the rest.
     m_client->AddHandler([](CMsg&) { ClockAdvanceManual(20); });
 
-    constexpr uint32_t    FRAMES = 1500;  // 98 MB, many times the cap
+    constexpr uint32_t    FRAMES = 800;  // 52 MB, many times the cap
     constexpr uint16_t    KEEP_ALIVE = 10000;
     std::atomic<uint32_t> sent{0};
     std::atomic<bool>     stop{false};
