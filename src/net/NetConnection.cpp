@@ -406,9 +406,14 @@ void CNetConnection::Pump() {
         return;
     }
     m_pumping = true;
+    // Past the cap what was held is handed over first and the link keeps its frames: it stops
+    // reading, so a server that sends faster than the game takes waits, in order, nothing lost.
+    const bool takeMore = m_heldBytes < LINK_RECEIVE_CAP;
     m_deliver.swap(m_held);  // what was held comes first, in its order
     m_heldBytes = 0;
-    m_link->TakeReceived(m_deliver);
+    if (takeMore) {
+        m_link->TakeReceived(m_deliver);
+    }
     const uint32_t generation = m_generation;
     const auto     stillOpen  = [&] { return m_generation == generation; };
     const uint32_t start      = ClockNowMs();

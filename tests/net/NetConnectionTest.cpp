@@ -720,3 +720,58 @@ TEST_F(NetConnection, AcceptBacksOffWhileDescriptorsRunOut) {
     // Accepting resumes: a real client gets its handshake.
     ConnectBoth();
 }
+
+// A server that sends faster than the game takes its messages: what the pump holds past its
+// time budget stops at the receive cap, so the link stops reading and the server's sends wait
+// in its own buffers, instead of the held queue growing by a cap's worth every frame. Nothing
+// is lost: all of it, a keep-alive at the end too, arrives in order once the game catches up.
+TEST_F(NetConnection, WhatThePumpHoldsPastItsBudgetStopsAtTheReceiveCap) {
+    ConnectBoth();
+    ClockSetManual(1000);
+    struct RealClockAfter {
+        ~RealClockAfter() { ClockSetReal(); }
+    } realClock;
+    // Each message takes the whole budget, so a frame hands over one and holds the rest.
+    m_client->AddHandler([](CMsg&) { ClockAdvanceManual(20); });
+
+    constexpr uint32_t    FRAMES = 800;  // 52 MB, many times the cap
+    constexpr uint16_t    KEEP_ALIVE = 10000;
+    std::atomic<uint32_t> sent{0};
+    std::atomic<bool>     stop{false};
+    std::thread           sender([&] {
+        for (uint32_t i = 0; i <= FRAMES && !stop; ++i) {
+            while (m_peer->GetPendingSendBytes() > (size_t{1} << 20) && !stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            m_peer->Send(i < FRAMES ? Largest(i) : CMsg(KEEP_ALIVE));
+            sent = i + 1;
+        }
+    });
+    // Frames pump until the server's sends stall (or, unbounded, all of them came through).
+    uint32_t seen     = 0;
+    auto     deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (sent <= FRAMES && std::chrono::steady_clock::now() < deadline) {
+        m_client->Pump();
+        if (sent != seen) {
+            seen     = sent;
+            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Held and queued at most a cap each, plus the kernel's socket buffers on both sides.
+    constexpr size_t WAITING_MOST = (2 * LINK_RECEIVE_CAP + (size_t{16} << 20)) / MSG_MAX_FRAME;
+    EXPECT_LE(sent.load() - m_got.size(), WAITING_MOST) << sent.load() << " sent";
+    EXPECT_TRUE(m_client->IsConnected());
+
+    ClockSetReal();  // the game catches up
+    PumpFor(FRAMES + 1);
+    stop = true;
+    sender.join();
+    ASSERT_EQ(m_got.size(), FRAMES + 1);
+    for (uint32_t i = 0; i < FRAMES; ++i) {
+        uint32_t value = 0;
+        MsgReadDword(m_got[i], value);
+        ASSERT_EQ(value, i);
+    }
+    EXPECT_EQ(m_got.back().GetID(), KEEP_ALIVE);
+}
