@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "KnownServers.h"
+#include "MsgIds.h"
 #include "NetHandler.h"
 #include "NetLink_local.h"
 #include "platform/Clock.h"
@@ -26,6 +27,7 @@ constexpr uint32_t ASYNC_CONNECT_TIMEOUT_MS = 60000;
 constexpr uint32_t CLOSE_FLUSH_MS           = 500;
 // A Pump hands over messages for at most this long; the rest wait, in order, for the next
 // frame, so a server that sends long lists fast cannot hold one frame (or a signal) for long.
+// The server's keep-alive never waits behind them: a server drops a client that misses three.
 constexpr uint32_t PUMP_BUDGET_MS = 20;
 
 // The synchronised clock the connection feeds (SetNormalTime); main thread only.
@@ -419,7 +421,12 @@ void CNetConnection::Pump() {
     const uint32_t start      = ClockNowMs();
     for (size_t i = 0; i < m_deliver.size() && stillOpen(); ++i) {
         if (i > 0 && ClockElapsed(start, ClockNowMs()) >= PUMP_BUDGET_MS) {
-            for (size_t rest = i; rest < m_deliver.size(); ++rest) {
+            for (size_t rest = i; rest < m_deliver.size() && stillOpen(); ++rest) {
+                if (m_deliver[rest].GetID() == MSG_KEEP_ALIVE) {
+                    m_deliver[rest].Clear();
+                    m_handlers.Invoke(m_deliver[rest]);
+                    continue;
+                }
                 m_heldBytes += sizeof(CMsg) + m_deliver[rest].GetBodySize();
                 m_held.push_back(std::move(m_deliver[rest]));
             }

@@ -13,6 +13,7 @@
 #include "MsgWriter.h"
 #include "TestSupport.h"
 #include "net/KnownServers.h"
+#include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "net/NetLink_local.h"
 #include "net/NetPeer.h"
@@ -774,4 +775,44 @@ TEST_F(NetConnection, WhatThePumpHoldsPastItsBudgetStopsAtTheReceiveCap) {
         ASSERT_EQ(value, i);
     }
     EXPECT_EQ(m_got.back().GetID(), KEEP_ALIVE);
+}
+
+// Messages that wait past a frame's budget keep their order, but the server's keep-alive behind
+// them is handed over in the frame it came: a server drops a client that misses three.
+TEST_F(NetConnection, TheKeepAliveIsHandedOverThoughMessagesWaitPastTheBudget) {
+    ConnectBoth();
+    ClockSetManual(1000);
+    struct RealClockAfter {
+        ~RealClockAfter() { ClockSetReal(); }
+    } realClock;
+    m_client->AddHandler([](CMsg&) { ClockAdvanceManual(20); });  // each takes the budget
+
+    constexpr uint32_t WAITING = 50;
+    for (uint32_t i = 0; i < WAITING; ++i) {
+        ASSERT_TRUE(m_peer->Send(Numbered(5, i)));
+    }
+    ASSERT_TRUE(m_peer->Send(CMsg(MSG_KEEP_ALIVE)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    bool       answered = false;
+    size_t     frames   = 0;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        m_client->Pump();
+        frames += m_got.empty() ? 0 : 1;
+        answered = !m_got.empty() && m_got.back().GetID() == MSG_KEEP_ALIVE;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(answered);
+    EXPECT_LT(m_got.size(), size_t{WAITING}) << "the keep-alive waited behind the others";
+    EXPECT_LE(frames, 2u);
+
+    PumpFor(WAITING + 1);
+    ASSERT_EQ(m_got.size(), WAITING + 1);
+    uint32_t next = 0;
+    for (CMsg& msg : m_got) {
+        if (msg.GetID() == 5) {
+            uint32_t value = 0;
+            MsgReadDword(msg, value);
+            EXPECT_EQ(value, next++) << "the others keep their order";
+        }
+    }
 }
