@@ -48,7 +48,8 @@ public:
     // once). Order is kept. A bad message (a write overflowed it) is logged and not sent.
     virtual void Send(const CMsg& msg, int flag, int reserved = 0) = 0;
     // Hands over what came, for at most a short budget a frame; the rest is held, in order, up
-    // to the receive cap, past which the link stops reading until the game catches up.
+    // to the receive cap, past which the link stops reading until the game catches up. The
+    // server's keep-alive is handed over at once, never held.
     virtual void Pump()                                            = 0;
     virtual void Close()                                           = 0;
     // While the game cannot take its messages (a state is loading): keeps the link alive and
