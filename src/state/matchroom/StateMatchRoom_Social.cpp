@@ -393,7 +393,9 @@ void CStateMatchRoom::OnAddFriendAck(CMsg& msg) {
     if (reply->result == 0 && g_pPlayerInfoMgr != nullptr) {
         ++g_pPlayerInfoMgr->m_friendCount;
     }
-    NoticeBox(RelationReplyText(MSG_FRIEND_ADDED, *reply));
+    if (TakeFriendRequestAnswer()) {  // an answer nobody asked for opens no box
+        NoticeBox(RelationReplyText(MSG_FRIEND_ADDED, *reply));
+    }
 }
 
 void CStateMatchRoom::OnDelFriendAck(CMsg& msg) {
