@@ -344,6 +344,7 @@ void CStateMatchRoom::OnPopEntry(int32_t entry) {
             break;
         case PopAddFriend:
             SendName(MSG_FRIEND_ADD, m_popTarget);
+            NoteFriendRequestSent();
             break;
         case PopDelFriend:
             SendName(MSG_FRIEND_REMOVE, m_popTarget);
