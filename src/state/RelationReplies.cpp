@@ -58,11 +58,19 @@ void OnBlackListAck(CMsg& msg, const RelationLists& lists) {
 }
 
 std::optional<std::string> OnAddFriendAck(CMsg& msg, const RelationLists& lists) {
-    std::optional<std::string> name = TakenName(ReadNameThenResult(msg), MSG_FRIEND_ADDED);
-    if (name) {
-        RemovePlayerRow(lists.blacklist, *name);
+    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
+    if (!reply) {
+        return std::nullopt;
     }
-    return name;
+    // An answer no request of the player waits for opens no box; the lists still follow it.
+    if (TakeFriendRequestAnswer()) {
+        RelationBox(MSG_FRIEND_ADDED, *reply);
+    }
+    if (reply->result != 0) {
+        return std::nullopt;
+    }
+    RemovePlayerRow(lists.blacklist, reply->name);
+    return reply->name;
 }
 
 std::optional<std::string> OnDelFriendAck(CMsg& msg) {

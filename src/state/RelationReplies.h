@@ -33,7 +33,8 @@ struct RelationLists {
 std::optional<PlayerNameList> OnFriendListAck(CMsg& msg);
 // 2060: the blacklist's rows rebuilt.
 void OnBlackListAck(CMsg& msg, const RelationLists& lists);
-// 2034: the new friend's name when the server took it; the name leaves the blacklist.
+// 2034: the new friend's name when the server took it; the name leaves the blacklist. Only the
+// answer of a request of the player opens its box.
 std::optional<std::string> OnAddFriendAck(CMsg& msg, const RelationLists& lists);
 // 2036: the former friend's name when the server took it.
 std::optional<std::string> OnDelFriendAck(CMsg& msg);

@@ -253,13 +253,20 @@ TEST_F(PlayerInformationFrameTest, FriendRepliesSetTheTargetsFlagsOnlyOnSuccess)
     Open("Xiao");
     CPlayerInfo& shown  = m_dlg->ShownPlayer();
     shown.isBlacklisted = 1;
+    Click("AddFriend");
     Deliver(NameResult(MSG_FRIEND_ADDED, "Xiao", 3));
     EXPECT_EQ(BoxText(), Gbk("添加好友失败或该用户已在好友列表中"));
     EXPECT_EQ(shown.isFriend, 0);
     EXPECT_EQ(shown.isBlacklisted, 1);
     CloseBox();
+    Click("AddFriend");
     Deliver(NameResult(MSG_FRIEND_ADDED, "%s%n", 0));  // a name is text, never a format
     EXPECT_EQ(BoxText(), Gbk("已将") + "%s%n" + Gbk("添加到好友列表"));
+    EXPECT_EQ(shown.isFriend, 0) << "another name leaves the shown player as it was";
+    CloseBox();
+    Click("AddFriend");
+    Deliver(NameResult(MSG_FRIEND_ADDED, "xiao", 0));  // names compare with letters folded
+    EXPECT_EQ(BoxText(), Gbk("已将") + "xiao" + Gbk("添加到好友列表"));
     EXPECT_EQ(shown.isFriend, 1);
     EXPECT_EQ(shown.isBlacklisted, 0);
     CloseBox();
@@ -270,6 +277,25 @@ TEST_F(PlayerInformationFrameTest, FriendRepliesSetTheTargetsFlagsOnlyOnSuccess)
     Deliver(NameResult(MSG_FRIEND_REMOVED, "Xiao", 0));
     EXPECT_EQ(BoxText(), Gbk("已将") + "Xiao" + Gbk("从好友列表删除"));
     EXPECT_EQ(shown.isFriend, 0);
+}
+
+// A flood of friend answers nobody asked for opens no box and turns no one into a friend but
+// the player each names; the panel's own request is still told.
+TEST_F(PlayerInformationFrameTest, UnaskedFriendAnswersOpenNoBox) {
+    Open("Xiao");
+    CPlayerInfo& shown = m_dlg->ShownPlayer();
+    for (int i = 0; i < 1000; ++i) {
+        Deliver(NameResult(MSG_FRIEND_ADDED, "n" + std::to_string(i), i % 2));
+    }
+    EXPECT_EQ(BoxText(), "<none>");
+    EXPECT_EQ(shown.isFriend, 0);
+    Click("AddFriend");
+    Deliver(NameResult(MSG_FRIEND_ADDED, "Xiao", 1));
+    EXPECT_EQ(BoxText(), Gbk("添加好友失败或该用户已在好友列表中"));
+    CloseBox();
+    Deliver(NameResult(MSG_FRIEND_ADDED, "Xiao", 0));
+    EXPECT_EQ(BoxText(), "<none>");
+    EXPECT_EQ(shown.isFriend, 1) << "the player data takes the shown player's name";
 }
 
 TEST_F(PlayerInformationFrameTest, TheBlacklistQuestionNamesAFriendAsAFriend) {

@@ -355,10 +355,10 @@ void RoomWalk::Walk(RoomGoal goal) {
                 const CPlayerInfo* const master = g_pRoomData->GetSeatPlayer(0);
                 if (master != nullptr && master->moveState == 1 &&
                     master->position[0] == own->position.x - 40.0f) {
-                    // The master is asked as a friend, as the room's player menu asks.
+                    // The master is asked as a friend from the room's player menu.
                     befriended = std::string(TextOf(master->nickname));
-                    g_pInstanceMgr->GetNetHandler()->Send(
-                        MsgWriter(MSG_FRIEND_ADD).str(befriended).Get(), 1);
+                    room()->OpenPlayerPopMenu(0);
+                    room()->OnPopEntry(3);
                     step = Step::Befriending;
                 }
                 break;

@@ -457,6 +457,7 @@ private:
     void           ShowLevelIn(const char* label, const char* emblem, size_t slot, int32_t level);
     static uint8_t AgeByte(const std::string& text);
     uint8_t        m_radarWaiting = 0;           // the panel's own radar search is out
+    uint8_t        m_friendAddWaiting = 0;       // the panel's own friend request is out
     std::array<std::string, 2> m_levelPictures;  // the shown player's, the partner's
     // --- record and avatar views ---
     uint8_t      m_recordReplies = 0;  // 0 before the viewed record, 1 once the partner's is asked

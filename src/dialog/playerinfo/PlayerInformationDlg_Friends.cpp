@@ -13,6 +13,7 @@
 void CPlayerInformationDlg::OnAddFriendClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     SendTargetName(MSG_FRIEND_ADD);
     NoteFriendRequestSent();
+    m_friendAddWaiting = 1;
 }
 
 void CPlayerInformationDlg::OnDelFriendClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
@@ -65,18 +66,27 @@ void CPlayerInformationDlg::OnAddFriendAck(CMsg& msg) {
         Short(msg);
         return;
     }
+    // Only the answer of the panel's own request is told; only the shown player's name turns
+    // the shown player into a friend.
+    const bool asked   = m_friendAddWaiting != 0;
+    m_friendAddWaiting = 0;
     if (result != 0) {
-        Box("添加好友失败或该用户已在好友列表中");
+        if (asked) {
+            Box("添加好友失败或该用户已在好友列表中");
+        }
         return;
     }
-    if (CPlayerInfo* const target = TargetedRecord()) {
+    CPlayerInfo* const target = TargetedRecord();
+    if (target != nullptr && SameNickname(name, TextOf(target->nickname))) {
         target->isFriend      = 1;
         target->isBlacklisted = 0;
+        Show("AddFriend", false);
+        Show("DelFriend", true);
+        Enable("DelFriend", true);
     }
-    BoxGbk(Gbk("已将") + name + Gbk("添加到好友列表"));
-    Show("AddFriend", false);
-    Show("DelFriend", true);
-    Enable("DelFriend", true);
+    if (asked) {
+        BoxGbk(Gbk("已将") + name + Gbk("添加到好友列表"));
+    }
 }
 
 void CPlayerInformationDlg::OnDelFriendAck(CMsg& msg) {

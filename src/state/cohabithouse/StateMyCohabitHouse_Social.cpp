@@ -132,7 +132,9 @@ void CStateMyCohabitHouse::OnAddFriendAck(CMsg& msg) {
     if (reply->result == 0 && g_pPlayerInfoMgr != nullptr) {
         ++g_pPlayerInfoMgr->m_friendCount;
     }
-    // It also comes unasked, when another resident takes the player as a friend.
+    // It also comes unasked, when another resident takes the player as a friend: asked or not
+    // it is told, bounded by the unasked line; an asked one ends its request.
+    TakeFriendRequestAnswer();
     AskUnasked<CStateMyCohabitHouse>(m_socialAlive, CUnaskedDialogs::Kind::FriendAdded, 1,
                                      RelationReplyText(MSG_FRIEND_ADDED, *reply), nullptr,
                                      [](CStateMyCohabitHouse&, int32_t) {});

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gamedata/family/FamilyMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "state/familycenter/StateFamilyCenter.h"
 #include "state/familycenter/StateFamilyCenter_local.h"
@@ -43,6 +44,11 @@ void CStateFamilyCenter::OnMessage(CMsg& msg) {
             }
             break;
         case MSG_MAIL_SENT:
+            break;
+        case MSG_FRIEND_ADDED:
+            // The panel tells its own answer; the request ends here, leaving no count for an
+            // answer nobody asked for on another screen.
+            TakeFriendRequestAnswer();
             break;
         default:
             m_social.OnMessage(msg);

@@ -6,6 +6,7 @@
 
 #include "dialog/DialogBase.h"
 #include "gamedata/family/FamilyMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "state/familyroom/StateFamilyRoom.h"
 #include "state/familyroom/StateFamilyRoom_local.h"
@@ -74,6 +75,11 @@ void CStateFamilyRoom::OnMessage(CMsg& msg) {
         case MSG_EMBLEM_LIST:
         case MSG_EMBLEM_EXCHANGED:
             hand(FamilyRoomDialog::BadgeExchange);
+            break;
+        case MSG_FRIEND_ADDED:
+            // The panel tells its own answer; the request ends here, leaving no count for an
+            // answer nobody asked for on another screen.
+            TakeFriendRequestAnswer();
             break;
         default:
             m_social.OnMessage(msg);

@@ -453,6 +453,7 @@ void CStateMatchLobby::MainStep() {
         return;
     }
     RunDialogs();
+    AskFriendListOnceAFrame();
     if (m_firstFrame == 0) {
         m_firstFrame = 1;
         for (const char* name : MATCH_IN_EFFECTS) {

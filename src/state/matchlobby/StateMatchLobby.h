@@ -189,6 +189,7 @@ private:
     void OnFriendListAck(CMsg& msg);       // 2032
     void OnAddFriendAck(CMsg& msg);        // 2034
     void OnDelFriendAck(CMsg& msg);        // 2036
+    void AskFriendListOnceAFrame();        // the friend list a change above wants, in the step
     void OnBlackListAck(CMsg& msg);        // 2060
     void OnAddBlackListAck(CMsg& msg);     // 2062
     void OnDelBlackListAck(CMsg& msg);     // 2064
@@ -268,6 +269,10 @@ private:
     Ctl2D::CCtlReportList*     m_family       = nullptr;
     Ctl2D::CCtlReportList*     m_blacklist    = nullptr;
     bool m_userRowsFullLogged = false;  // a user list at its row limit, logged once
+    static constexpr uint32_t FRIEND_LIST_WAIT_MS = 5000;  // a request unanswered this long ends
+    uint8_t  m_friendListWanted  = 0;
+    uint8_t  m_friendListAsked   = 0;
+    uint32_t m_friendListAskedAt = 0;
     // Answers of boxes reach the lobby only while it exists.
     std::shared_ptr<CStateMatchLobby* const> m_alive =
         std::make_shared<CStateMatchLobby* const>(this);

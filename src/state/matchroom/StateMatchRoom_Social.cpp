@@ -344,6 +344,7 @@ void CStateMatchRoom::OnPopEntry(int32_t entry) {
             break;
         case PopAddFriend:
             SendName(MSG_FRIEND_ADD, m_popTarget);
+            NoteFriendRequestSent();
             break;
         case PopDelFriend:
             SendName(MSG_FRIEND_REMOVE, m_popTarget);
@@ -393,7 +394,9 @@ void CStateMatchRoom::OnAddFriendAck(CMsg& msg) {
     if (reply->result == 0 && g_pPlayerInfoMgr != nullptr) {
         ++g_pPlayerInfoMgr->m_friendCount;
     }
-    NoticeBox(RelationReplyText(MSG_FRIEND_ADDED, *reply));
+    if (TakeFriendRequestAnswer()) {  // an answer nobody asked for opens no box
+        NoticeBox(RelationReplyText(MSG_FRIEND_ADDED, *reply));
+    }
 }
 
 void CStateMatchRoom::OnDelFriendAck(CMsg& msg) {

@@ -87,6 +87,10 @@ void CStateRoom::OnAddFriendAck(CMsg& msg) {
     if (reply->result == 0 && g_pPlayerInfoMgr != nullptr) {
         ++g_pPlayerInfoMgr->m_friendCount;
     }
+    // An answer no request of the player waits for opens no box and tells the server nothing.
+    if (!TakeFriendRequestAnswer()) {
+        return;
+    }
     RoomNoticeBox(RelationReplyText(MSG_FRIEND_ADDED, *reply));
     hall::SendEmpty(MSG_ROOM_ENTER_DONE);
 }

@@ -156,5 +156,7 @@ void CStateWeb::OnAddFriendAck(CMsg& msg) {
     if (reply->result == 0 && g_pPlayerInfoMgr != nullptr) {
         ++g_pPlayerInfoMgr->m_friendCount;
     }
-    hall::BoxGbk(1, RelationReplyText(MSG_FRIEND_ADDED, *reply));
+    if (TakeFriendRequestAnswer()) {  // an answer nobody asked for opens no box
+        hall::BoxGbk(1, RelationReplyText(MSG_FRIEND_ADDED, *reply));
+    }
 }

@@ -256,6 +256,15 @@ TEST_F(SharedHouseSocial, FriendAndBlacklistOutcomesAreToldAndTheFriendCountFoll
     }
 }
 
+// A friend answer in the house is told asked or not (another resident may add the player), and
+// an asked one ends its request: no count is left for an unasked answer in another state.
+TEST_F(SharedHouseSocial, AFriendAnswerEndsTheRequestItAnswers) {
+    m_players.NoteFriendAddAsked();
+    Deliver(MsgWriter(MSG_FRIEND_ADDED).str("Ann").i32(0));
+    EXPECT_EQ(BoxText(), "已将Ann添加到好友列表");
+    EXPECT_FALSE(m_players.TakeFriendAddAnswer());
+}
+
 TEST_F(SharedHouseSocial, ThePopMenuRequestsAskBeforeTheBlacklistAndWhisperOnlyToOthers) {
     m_players.FindPlayer("Ann")->isFriend = 1;
     const struct {

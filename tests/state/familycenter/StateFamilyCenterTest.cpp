@@ -406,4 +406,14 @@ TEST_F(FamilyCenterTest, TheWayBackPlaysTheClosingTransitionsThenAsksForTheHall)
     EXPECT_EQ(m_states.GetRequestedId(), STATE_COMMUNITY_HALL);
 }
 
+// The panel tells the answer of its own friend request; the request ends here, so another
+// screen takes no later answer nobody asked for as the player's.
+TEST_F(FamilyCenterTest, AFriendAnswerEndsTheRequestItAnswers) {
+    Open();
+    m_players.NoteFriendAddAsked();
+    CMsg added = MsgWriter(MSG_FRIEND_ADDED).str("Ann").i32(0).Get();
+    Deliver(added);
+    EXPECT_FALSE(m_players.TakeFriendAddAnswer());
+}
+
 }  // namespace

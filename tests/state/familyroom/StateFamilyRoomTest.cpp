@@ -414,4 +414,14 @@ TEST_F(FamilyRoomTest, TheClockTextIsShownAsText) {
     EXPECT_EQ(BoxText(), "%s%s%n");
 }
 
+// The panel tells the answer of its own friend request; the request ends here, so another
+// screen takes no later answer nobody asked for as the player's.
+TEST_F(FamilyRoomTest, AFriendAnswerEndsTheRequestItAnswers) {
+    Open();
+    m_players.NoteFriendAddAsked();
+    CMsg added = MsgWriter(MSG_FRIEND_ADDED).str("Ann").i32(0).Get();
+    Deliver(added);
+    EXPECT_FALSE(m_players.TakeFriendAddAnswer());
+}
+
 }  // namespace

@@ -1172,6 +1172,24 @@ TEST_F(StateLobbyPlayers, RepeatedAddsKeepOneRowAndTheBlacklistStopsAtTheLimit) 
     EXPECT_LT(FindPlayerRow(List("BlackList"), "Eve"), 0);
 }
 
+// A flood of friend answers nobody asked for opens no box and sends nothing: the friend rows and
+// the count follow them as the player data does, and the player's own answer is told.
+TEST_F(StateLobbyPlayers, UnaskedFriendAnswersOpenNoBoxAndSendNothing) {
+    EnterWithList();
+    m_ui.CloseMessageBox();
+    m_net->sent.clear();
+    for (int32_t i = 0; i < 1000; ++i) {
+        Deliver(NameResult(MSG_FRIEND_ADDED, "n" + std::to_string(i % 10), i % 2));
+        Step();
+    }
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_TRUE(m_net->sent.empty());
+    EXPECT_EQ(Rows("FriendList").size(), 5u);
+    m_players.NoteFriendAddAsked();
+    Deliver(NameResult(MSG_FRIEND_ADDED, "Pal", 0));
+    EXPECT_EQ(BoxText(), "已将Pal添加到好友列表");
+}
+
 TEST_F(StateLobbyPlayers, AddsMoveRowsBetweenTheListsAndEveryOutcomeIsTold) {
     EnterWithList();
     Present("Bob", 7);
@@ -1182,6 +1200,7 @@ TEST_F(StateLobbyPlayers, AddsMoveRowsBetweenTheListsAndEveryOutcomeIsTold) {
     EXPECT_EQ(CellText("BlackList", 1, 3), "");  // 200-254 name no place
     EXPECT_EQ(Cell("BlackList", 2, 4).colour, CStateLobby::COLOUR_ABSENT);
 
+    m_players.NoteFriendAddAsked();  // the answer of the player's request
     Deliver(NameResult(MSG_FRIEND_ADDED, "Bob", 0));
     EXPECT_EQ(BoxText(), "已将Bob添加到好友列表");
     EXPECT_EQ(Rows("FriendList"), (std::vector<std::string>{"Bob"}));

@@ -422,6 +422,38 @@ TEST_F(MatchLobby, FriendsLeavingGreyAndRepliesMoveNamesBetweenLists) {
     EXPECT_EQ(Rows("BlackList"), std::vector<std::string>{"away"});
 }
 
+// A flood of friend answers nobody asked for opens no box, and the friend list they change is
+// asked for once in the frame's step and not again while it is awaited; the player's own answer
+// is told.
+TEST_F(MatchLobby, UnaskedFriendAnswersOpenNoBoxAndTheFriendListIsAskedOnce) {
+    Enter(CHANNEL_KIND_MATCH);
+    Deliver(UserList(0));
+    m_net->sent.clear();
+    for (int i = 0; i < 1000; ++i) {
+        Deliver(NameResult(MSG_FRIEND_ADDED, "n" + std::to_string(i), i % 2));
+    }
+    EXPECT_EQ(BoxText(), "");
+    for (int i = 0; i < 1000; ++i) {
+        Deliver(NameResult(MSG_FRIEND_REMOVED, "n" + std::to_string(i), 0));
+    }
+    EXPECT_TRUE(m_net->sent.empty()) << "nothing before the frame";
+    Step();
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_FRIEND_LIST_REQUEST});
+    Deliver(NameResult(MSG_FRIEND_ADDED, "late", 0));
+    Step();
+    Step();
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_FRIEND_LIST_REQUEST})
+        << "not while the list is awaited";
+    Deliver(Names(MSG_FRIEND_LIST, {"late"}));
+    Step();
+    EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_FRIEND_LIST_REQUEST,
+                                                       MSG_FRIEND_LIST_SEEN,
+                                                       MSG_FRIEND_LIST_REQUEST}));
+    m_players.NoteFriendAddAsked();
+    Deliver(NameResult(MSG_FRIEND_ADDED, "Pal", 0));
+    EXPECT_EQ(BoxText(), "已将Pal添加到好友列表");
+}
+
 TEST_F(MatchLobby, TheMenuOnOneselfOffersOnlyInformation) {
     Enter(CHANNEL_KIND_MATCH);
     Deliver(UserList(0));

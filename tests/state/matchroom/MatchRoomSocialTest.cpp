@@ -294,11 +294,29 @@ TEST_F(MatchRoomSocial, FriendAndBlacklistAnswersShowTheirOutcomeAndKeepTheFrien
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_ui.CloseMessageBox();
+        if (c.msg.GetID() == MSG_FRIEND_ADDED) {
+            m_players.NoteFriendAddAsked();  // the answer of the player's request
+        }
         Deliver(c.msg);
         EXPECT_EQ(BoxText(), c.box);
         EXPECT_EQ(m_players.m_friendCount, c.friends);
     }
     EXPECT_TRUE(m_net->sent.empty());
+}
+
+// A flood of friend answers nobody asked for opens no box; the count follows them, and the
+// player's own answer is told after.
+TEST_F(MatchRoomSocial, UnaskedFriendAnswersOpenNoBox) {
+    EnterQuietly();
+    for (int i = 0; i < 1000; ++i) {
+        Deliver(NameReply(MSG_FRIEND_ADDED, "n" + std::to_string(i), i % 2));
+    }
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_TRUE(m_net->sent.empty());
+    EXPECT_EQ(m_players.m_friendCount, 500);
+    m_players.NoteFriendAddAsked();
+    Deliver(NameReply(MSG_FRIEND_ADDED, "Pal", 0));
+    EXPECT_EQ(BoxText(), "已将Pal添加到好友列表");
 }
 
 TEST_F(MatchRoomSocial, TheOwnItemListCountsLoudspeakersAfresh) {

@@ -362,20 +362,6 @@ TEST_F(RoomScript, StatusItemsTheRainbowTaskAndTheChartByteReachTheRoom) {
     ExpectPassed();
 }
 
-TEST_F(RoomScript, FriendRepliesAskForTheIntimaciesAndPetMoneyArrivesAtOnce) {
-    m_players.GetLocalPlayer()->gender = 1;
-    const int32_t money                = m_players.GetLocalPlayer()->gMoney;
-    Start("", "room_notices.lua");
-    ASSERT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); })) << m_server->GetOutput();
-    EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
-    EXPECT_EQ(m_players.m_friendCount, 2);
-    EXPECT_EQ(m_room.m_friendNames[0], "Ann");
-    EXPECT_EQ(m_players.GetLocalPlayer()->gMoney, money + 50);
-    EXPECT_EQ(m_players.GetLocalPlayer()->smallSpeakerCount, 5);
-    EXPECT_EQ(m_players.GetLocalPlayer()->genderItemCount, 2);
-    EXPECT_EQ(m_state->GetAdventureCount(), -1);  // the event after the outing starts over
-}
-
 // --- players interacting: the room's side of room_interact.lua, room_menus.lua and
 // room_expressions.lua ------------------------------------------------------------------------------
 
@@ -391,6 +377,24 @@ protected:
         m_ui.GetMessageBox()->m_onAnswer.Invoke(button);
     }
 };
+
+TEST_F(RoomInteractScript, FriendRepliesAskForTheIntimaciesAndPetMoneyArrivesAtOnce) {
+    m_players.GetLocalPlayer()->gender = 1;
+    const int32_t money                = m_players.GetLocalPlayer()->gMoney;
+    Start("", "room_notices.lua");
+    for (int i = 0; i < 2; ++i) {  // Ann asked for as a friend from her menu, twice
+        m_state->OpenPlayerPopMenu(0);
+        m_state->OnPopEntry(3);
+    }
+    ASSERT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); })) << m_server->GetOutput();
+    EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
+    EXPECT_EQ(m_players.m_friendCount, 1);
+    EXPECT_EQ(m_room.m_friendNames[0], "Ann");
+    EXPECT_EQ(m_players.GetLocalPlayer()->gMoney, money + 50);
+    EXPECT_EQ(m_players.GetLocalPlayer()->smallSpeakerCount, 5);
+    EXPECT_EQ(m_players.GetLocalPlayer()->genderItemCount, 2);
+    EXPECT_EQ(m_state->GetAdventureCount(), -1);  // the event after the outing starts over
+}
 
 TEST_F(RoomInteractScript, AnInvitationFromTheDialogStartsTheHugForBoth) {
     m_players.GetLocalPlayer()->equippedByKind[30] = 101182;

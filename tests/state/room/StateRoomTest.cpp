@@ -1589,11 +1589,30 @@ TEST_F(StateRoomNotices, EachFriendOrBlacklistReplyAsksForTheIntimaciesButARefus
         SCOPED_TRACE(c.name);
         m_ui.CloseMessageBox();
         m_net->sent.clear();
+        if (c.msg.GetID() == MSG_FRIEND_ADDED) {
+            m_players.NoteFriendAddAsked();  // the answer of the player's request
+        }
         Deliver(c.msg);
         EXPECT_EQ(BoxText(), c.box);
         EXPECT_EQ(Sent(MSG_ROOM_ENTER_DONE), c.asks);
         EXPECT_EQ(m_players.m_friendCount, c.friends);
     }
+}
+
+// A server flooding friend answers nobody asked for gets no box and no message back; the friend
+// count still follows them, and the answer of the player's own request is told.
+TEST_F(StateRoomNotices, UnaskedFriendAnswersOpenNoBoxAndSendNothing) {
+    m_net->sent.clear();
+    for (int i = 0; i < 1000; ++i) {
+        Deliver(MsgWriter(MSG_FRIEND_ADDED).str("n" + std::to_string(i)).i32(i % 2).Get());
+    }
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_TRUE(m_net->sent.empty());
+    EXPECT_EQ(m_players.m_friendCount, 500);
+    m_players.NoteFriendAddAsked();
+    Deliver(MsgWriter(MSG_FRIEND_ADDED).str("Pal").i32(0).Get());
+    EXPECT_EQ(BoxText(), "已将Pal添加到好友列表");
+    EXPECT_EQ(Sent(MSG_ROOM_ENTER_DONE), 1u);
 }
 
 TEST_F(StateRoomNotices, TheOwnItemListCountsTheRoomsGenderItemAndAskOnlyWithTheMailHint) {

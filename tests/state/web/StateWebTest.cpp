@@ -504,6 +504,8 @@ TEST_F(StateWebTest, SharedHouseRepliesAskAnswerAndLeave) {
 TEST_F(StateWebTest, AnAddedFriendIsNamedAndCounted) {
     Open(WEB_PAGE_RANKINGS, 16);
     m_players.m_friendCount = 4;
+    m_players.NoteFriendAddAsked();  // the answers of two requests of the player
+    m_players.NoteFriendAddAsked();
     MsgWriter added(MSG_FRIEND_ADDED);
     added.str(Gbk("好友")).i32(0);
     Deliver(added);
@@ -518,6 +520,25 @@ TEST_F(StateWebTest, AnAddedFriendIsNamedAndCounted) {
     cut.str("x");
     Deliver(cut);
     EXPECT_EQ(m_players.m_friendCount, 5);
+}
+
+// A flood of friend answers nobody asked for opens no box and sends nothing; the count follows.
+TEST_F(StateWebTest, UnaskedFriendAnswersOpenNoBox) {
+    Open(WEB_PAGE_RANKINGS, 16);
+    m_net->sent.clear();
+    for (int i = 0; i < 1000; ++i) {
+        MsgWriter added(MSG_FRIEND_ADDED);
+        added.str("n" + std::to_string(i)).i32(i % 2);
+        Deliver(added);
+    }
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_TRUE(m_net->sent.empty());
+    EXPECT_EQ(m_players.m_friendCount, 500);
+    m_players.NoteFriendAddAsked();
+    MsgWriter asked(MSG_FRIEND_ADDED);
+    asked.str("Pal").i32(0);
+    Deliver(asked);
+    EXPECT_EQ(BoxText(), "已将Pal添加到好友列表");
 }
 
 }  // namespace

@@ -98,6 +98,14 @@ TEST_F(WebStateScript, RankingRepliesSocialAnswersAndTheMatchChannel) {
     }
     ASSERT_EQ(m_states.GetPreviousId(), STATE_COMMUNITY_HALL);
     Open(WEB_PAGE_RANKINGS);
+    // The player asks for the ranked player as a friend twice, from the row's menu.
+    ASSERT_TRUE(RunUntil([&] { return RankCell("IntegrateRankList", 0, 3) == "舞友"; }))
+        << m_server->GetOutput();
+    auto* const integrate = m_ui.FindControlAs<Ctl2D::CCtlReportList>("IntegrateRankList");
+    for (int i = 0; i < 2; ++i) {
+        m_web->OpenRankPopMenu(integrate, 0);
+        m_web->OnRankPopAddFriend();
+    }
     const std::string agreed = "小美已经同意与您同住，现在就去你们的新家看看吧。";
     ASSERT_TRUE(RunUntil([&] { return BoxText() == agreed; })) << m_server->GetOutput();
     EXPECT_EQ(m_web->GetRankTotal(), 1234);

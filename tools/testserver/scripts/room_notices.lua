@@ -7,11 +7,15 @@ take_room_periodic_asks()
 enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
 expect_room_entry()
 
--- Two friends taken, each followed by the ask for the room's intimacies.
+-- The player asks twice for Ann as a friend: taken, then refused as she is one already; each
+-- answer is followed by the ask for the room's intimacies.
+for _ = 1, 2 do
+  expect(MSG.FRIEND_ADD, function(m) m:string("nickname", "Ann") m:done() end)
+end
 send(MSG.FRIEND_ADDED, {"string", "Ann", "int", 0})
 expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
 send(MSG.FRIEND_INTIMACY, {"byte", 1, "string", "Ann", "int", 120})
-send(MSG.FRIEND_ADDED, {"string", "Bob", "int", 0})
+send(MSG.FRIEND_ADDED, {"string", "Ann", "int", 1})
 expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
 -- The spouse cannot be blacklisted: no name follows and nothing is asked.
 send(MSG.BLACKLIST_ADDED, {"int", -1})

@@ -1,6 +1,7 @@
 -- The web and ranking state. The ranking screen (page kind 4) opens with its three requests
--- (55000 page 0, 55014 kind 0, 55020), answered by the Integrate row total (55021). Then the
--- replies it answers: a friend added and refused (2034 0, 1); the shared-house invitation's
+-- (55000 page 0, 55014 kind 0, 55020), answered by the Integrate row total (55021) and a page
+-- of one row. Then the replies it answers: the row's player asked twice as a friend (2033), added
+-- and refused (2034 0, 1); the shared-house invitation's
 -- outcomes for the inviter (13001 1, -1 to -9, then 0, which the test answers Yes: 13005); the
 -- shared house refused (13006 -1, -2, 5); another player's invitation (13002), answered Yes
 -- (13003 1 with the name and byte as sent); the answer refused and taken (13056 -1, 0: 13005);
@@ -15,9 +16,16 @@ expect(MSG.RANK_INTEGRATE_PAGE, function(m) m:int("page", 0) m:done() end)
 expect(MSG.RANK_OWN_PLACE_REQUEST, function(m) m:int("kind", 0) m:done() end)
 expect(MSG.RANK_TOTAL_REQUEST, function(m) m:done() end)
 send(MSG.RANK_TOTAL, {"int", 1234})
+send(MSG.RANK_INTEGRATE_PAGE_ACK, function(w)
+  w:byte(1):bytes(FRIEND .. string.rep("\0", 17 - #FRIEND)):byte(1):bytes("\0\0"):int(1)
+  for i = 1, 7 do w:int(i) end
+  w:int(1):int(1)
+end)
 
-send(MSG.FRIEND_ADDED, {"string", FRIEND, "int", 0})
-send(MSG.FRIEND_ADDED, {"string", FRIEND, "int", 1})
+for _, result in ipairs({0, 1}) do
+  expect(MSG.FRIEND_ADD, function(m) m:string("name", FRIEND) m:done() end)
+  send(MSG.FRIEND_ADDED, {"string", FRIEND, "int", result})
+end
 
 send(MSG.COHABIT_INVITE_RESULT, {"int", 1, "string", INVITEE})
 for code = -1, -9, -1 do
