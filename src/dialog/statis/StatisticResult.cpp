@@ -467,6 +467,11 @@ StatisResults ArrangeStatisResults(StatisResultMsg& msg, const StatisShape& shap
         if (seats.matPlayer) {
             const uint8_t slot = seats.slots[row.seat];
             if (slot >= STATIS_ROWS || slot >= seats.dancerCount) {
+                // A message that repeats seats could hand out more rows than the dialog has.
+                if (unranked >= STATIS_ROWS) {
+                    MRV_LOG_WARNING("results: seat %u has no row left; it is skipped", row.seat);
+                    continue;
+                }
                 out.rows.push_back({row, unranked++});
                 continue;
             }
