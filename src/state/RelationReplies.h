@@ -7,6 +7,7 @@
 //
 // The one rule: no list ever holds two rows of one name.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,34 @@ class CCtlReportList;
 }  // namespace Ctl2D
 
 namespace relations {
+
+// The friend list asked for again (2031) at most once a frame and not while one waits for its
+// answer, however many messages want it: a flood of friend answers is one request.
+class CFriendListAsking {
+public:
+    static constexpr uint32_t WAIT_MS = 5000;  // a request unanswered this long ends
+
+    void Want() { m_wanted = true; }
+    void Asked(uint32_t now) {  // a request went
+        m_asked   = true;
+        m_askedAt = now;
+        m_wanted  = false;
+    }
+    void Answered() { m_asked = false; }
+    // In the frame's step: true when a request goes now (then counted as asked).
+    bool TakeTurn(uint32_t now) {
+        if (!m_wanted || (m_asked && now - m_askedAt <= WAIT_MS)) {
+            return false;
+        }
+        Asked(now);
+        return true;
+    }
+
+private:
+    bool     m_wanted  = false;
+    bool     m_asked   = false;
+    uint32_t m_askedAt = 0;
+};
 
 // A lobby's two relation lists (either may be missing from its layout) and how it lays out a
 // blacklisted name's row.

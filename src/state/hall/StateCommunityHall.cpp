@@ -293,7 +293,7 @@ void CStateCommunityHall::SendStartRequests() {
     }
     hall::SendEmpty(MSG_CHANNEL_USERS_REQUEST);
     hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
-    NoteFriendListAsked();
+    m_friendListAsking.Asked(HallNow());
     if (g_pSongListMgr != nullptr) {
         g_pSongListMgr->SendConfigRequest();
     }
@@ -394,7 +394,7 @@ void CStateCommunityHall::SendLobbyRequests() {
     hall::SendEmpty(MSG_CHANNEL_USERS_REQUEST);
     hall::SendEmpty(MSG_ROOM_LIST_REQUEST);
     hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
-    NoteFriendListAsked();
+    m_friendListAsking.Asked(HallNow());
     if (g_pSongListMgr != nullptr) {
         g_pSongListMgr->SendConfigRequest();
     }
@@ -475,12 +475,6 @@ void CStateCommunityHall::RunDialogs() {
     }
 }
 
-void CStateCommunityHall::NoteFriendListAsked() {
-    m_friendListAsked   = 1;
-    m_friendListAskedAt = HallNow();
-    m_friendListWanted  = 0;
-}
-
 void CStateCommunityHall::SortKnownPlayersOnceAFrame() {
     // The first change of a frame sorts at once, as a single message always did; the others
     // wait for the frame's step.
@@ -498,10 +492,8 @@ void CStateCommunityHall::RunListUpkeep() {
     }
     m_knownPlayersUnsorted = 0;
     m_knownPlayersSorted   = 0;
-    if (m_friendListWanted != 0 &&
-        (m_friendListAsked == 0 || HallNow() - m_friendListAskedAt > FRIEND_LIST_WAIT_MS)) {
+    if (m_friendListAsking.TakeTurn(HallNow())) {
         hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
-        NoteFriendListAsked();
     }
 }
 

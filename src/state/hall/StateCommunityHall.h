@@ -26,6 +26,7 @@
 #include "gamedata/social/CoupleRequests.h"
 #include "state/IState.h"
 #include "state/LobbyRoomList.h"
+#include "state/RelationReplies.h"
 #include "state/RoomChatLink.h"
 
 class CMsg;
@@ -357,13 +358,10 @@ private:
                      Ctl2D::CCtlReportList& list, bool levelColour) const;
     bool IsLevelHidden(const CPlayerInfo& player) const;
     void SetLevelHidden(const std::string& name, bool hidden);
-    // The friend list asked for again (2031) in the frame step: one request a frame at most and
-    // none while one waits for its answer, however many messages want it.
-    void RequestFriendList() { m_friendListWanted = 1; }
-    void NoteFriendListAsked();
+    // The friend list asked for again (2031) in the frame step.
+    void RequestFriendList() { m_friendListAsking.Want(); }
     void RunListUpkeep();  // the frame's sort of the known players and friend list request
     void SortKnownPlayersOnceAFrame();  // at most one sort a frame besides the frame's own
-    static constexpr uint32_t FRIEND_LIST_WAIT_MS = 5000;  // a request unanswered this long ends
     // Far beyond the players the client knows at once; past it, names no longer known go.
     static constexpr size_t HIDDEN_LEVELS_LIMIT = CPlayerInfoMgr::KNOWN_PLAYER_LIMIT;
 
@@ -544,9 +542,7 @@ private:
     size_t                    m_hiddenPruneAt        = HIDDEN_LEVELS_LIMIT;
     bool                      m_hiddenLimitLogged    = false;
     bool                      m_userRowsLimitLogged  = false;
-    uint8_t                   m_friendListWanted     = 0;
-    uint8_t                   m_friendListAsked      = 0;
-    uint32_t                  m_friendListAskedAt    = 0;
+    relations::CFriendListAsking m_friendListAsking;
     uint8_t                   m_knownPlayersUnsorted = 0;
     uint8_t                   m_knownPlayersSorted   = 0;  // sorted since the frame's step
     uint8_t                   m_familyItemFlag = 0;

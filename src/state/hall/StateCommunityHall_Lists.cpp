@@ -400,7 +400,7 @@ void CStateCommunityHall::OnFriendListAck(CMsg& msg) {
         MRV_LOG_WARNING("the friend list %u is short; ignored", msg.GetID());
         return;
     }
-    m_friendListAsked = 0;
+    m_friendListAsking.Answered();
     // The rows are the friends the player data keeps: the first of a list past the limit.
     if (friends.size() > CPlayerInfoMgr::FRIEND_LIMIT) {
         friends.resize(CPlayerInfoMgr::FRIEND_LIMIT);

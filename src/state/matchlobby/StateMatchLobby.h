@@ -21,6 +21,7 @@
 #include "gamedata/pet/PetNotices.h"
 #include "state/IState.h"
 #include "state/LobbyRoomList.h"
+#include "state/RelationReplies.h"
 
 class CMsg;
 class CPlayerInfo;
@@ -269,10 +270,7 @@ private:
     Ctl2D::CCtlReportList*     m_family       = nullptr;
     Ctl2D::CCtlReportList*     m_blacklist    = nullptr;
     bool m_userRowsFullLogged = false;  // a user list at its row limit, logged once
-    static constexpr uint32_t FRIEND_LIST_WAIT_MS = 5000;  // a request unanswered this long ends
-    uint8_t  m_friendListWanted  = 0;
-    uint8_t  m_friendListAsked   = 0;
-    uint32_t m_friendListAskedAt = 0;
+    relations::CFriendListAsking m_friendListAsking;
     // Answers of boxes reach the lobby only while it exists.
     std::shared_ptr<CStateMatchLobby* const> m_alive =
         std::make_shared<CStateMatchLobby* const>(this);

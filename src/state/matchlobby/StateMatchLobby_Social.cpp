@@ -360,7 +360,7 @@ relations::RelationLists CStateMatchLobby::Relations() {
 }
 
 void CStateMatchLobby::OnFriendListAck(CMsg& msg) {
-    m_friendListAsked = 0;
+    m_friendListAsking.Answered();
     Send(CMsg(MSG_FRIEND_LIST_SEEN));
     const std::optional<PlayerNameList> list = relations::OnFriendListAck(msg);
     if (!list) {
@@ -381,26 +381,20 @@ void CStateMatchLobby::OnBlackListAck(CMsg& msg) {
 
 void CStateMatchLobby::OnAddFriendAck(CMsg& msg) {
     if (relations::OnAddFriendAck(msg, Relations())) {
-        m_friendListWanted = 1;
+        m_friendListAsking.Want();
     }
 }
 
 void CStateMatchLobby::OnDelFriendAck(CMsg& msg) {
     if (relations::OnDelFriendAck(msg)) {
-        m_friendListWanted = 1;
+        m_friendListAsking.Want();
     }
 }
 
 void CStateMatchLobby::AskFriendListOnceAFrame() {
-    // A flood of answers is one request in the frame's step, none while one waits for its list.
-    if (m_friendListWanted == 0 ||
-        (m_friendListAsked != 0 && LocalNow() - m_friendListAskedAt <= FRIEND_LIST_WAIT_MS)) {
-        return;
+    if (m_friendListAsking.TakeTurn(LocalNow())) {
+        Send(CMsg(MSG_FRIEND_LIST_REQUEST));
     }
-    Send(CMsg(MSG_FRIEND_LIST_REQUEST));
-    m_friendListWanted  = 0;
-    m_friendListAsked   = 1;
-    m_friendListAskedAt = LocalNow();
 }
 
 void CStateMatchLobby::OnAddBlackListAck(CMsg& msg) {
