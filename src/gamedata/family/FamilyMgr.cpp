@@ -194,6 +194,28 @@ FamilyMember* CFamilyMgr::FindMember(std::string_view name) {
     return nullptr;
 }
 
+namespace {
+
+// The part after the list, as much as its limit leaves room for; what does not fit is dropped,
+// which the log says once.
+template <class T>
+void AppendWithin(std::vector<T>& list, std::vector<T>& part, size_t limit, bool& warned,
+                  const char* what) {
+    const size_t room = limit - std::min(list.size(), limit);
+    if (part.size() > room) {
+        if (!std::exchange(warned, true)) {
+            MRV_LOG_WARNING("family %s pass %zu entries, far beyond any family's; the rest are "
+                            "dropped",
+                            what, limit);
+        }
+        part.resize(room);
+    }
+    list.insert(list.end(), std::make_move_iterator(part.begin()),
+                std::make_move_iterator(part.end()));
+}
+
+}  // namespace
+
 void CFamilyMgr::Ask(FamilyList list) {
     Forget(list);
     ListAsk& ask = m_asks[static_cast<size_t>(list)];
@@ -232,19 +254,8 @@ bool CFamilyMgr::TakePart(FamilyList which, std::vector<T>& list, std::vector<T>
         }
         return false;
     }
-    ask.asked         = more != 0;
-    const size_t room = LIST_LIMIT - std::min(list.size(), LIST_LIMIT);
-    if (part.size() > room) {
-        if (!ask.warnedFull) {
-            ask.warnedFull = true;
-            MRV_LOG_WARNING("family %s pass %zu entries, far beyond any family's; the rest are "
-                            "dropped",
-                            what, LIST_LIMIT);
-        }
-        part.resize(room);
-    }
-    list.insert(list.end(), std::make_move_iterator(part.begin()),
-                std::make_move_iterator(part.end()));
+    ask.asked = more != 0;
+    AppendWithin(list, part, LIST_LIMIT, ask.warnedFull, what);
     return true;
 }
 
@@ -356,17 +367,7 @@ void CFamilyMgr::OnRankingAck(CMsg& msg, std::vector<FamilyInfo>& ranking, bool 
     if (!Whole(msg, "ranking")) {
         return;
     }
-    const size_t room = LIST_LIMIT - std::min(ranking.size(), LIST_LIMIT);
-    if (part.size() > room) {
-        if (!std::exchange(m_rankingFullWarned[honour ? 1 : 0], true)) {
-            MRV_LOG_WARNING("the family ranking passes %zu entries, far beyond any; the rest are "
-                            "dropped",
-                            LIST_LIMIT);
-        }
-        part.resize(room);
-    }
-    ranking.insert(ranking.end(), std::make_move_iterator(part.begin()),
-                   std::make_move_iterator(part.end()));
+    AppendWithin(ranking, part, LIST_LIMIT, m_rankingFullWarned[honour ? 1 : 0], "rankings");
 }
 
 void CFamilyMgr::OnSearchAck(CMsg& msg) {
